@@ -1,0 +1,115 @@
+#include "console/failure.h"
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+namespace quobex {
+
+namespace {
+
+// A small, fixed hash of the file's base name, so the code area does not
+// depend on where the source tree lies.
+std::uint16_t areaOfFile(const char* file) {
+  std::string_view path(file);
+  const auto slash = path.find_last_of('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  std::uint32_t hash = 2166136261u;
+  for (const char c : path) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  }
+  return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
+}
+
+constexpr std::array<std::pair<int, std::string_view>, 21> kMessages{{
+    {5, "Illegal function call"},
+    {6, "Overflow"},
+    {7, "Out of memory"},
+    {14, "Out of string space"},
+    {16, "String formula too complex"},
+    {24, "Device timeout"},
+    {25, "Device fault"},
+    {27, "Out of paper"},
+    {52, "Bad file name or number"},
+    {55, "File already open"},
+    {57, "Device I/O error"},
+    {61, "Disk full"},
+    {62, "Input past end of file"},
+    {64, "Bad file name"},
+    {67, "Too many files"},
+    {68, "Device unavailable"},
+    {70, "Permission denied"},
+    {71, "Disk not ready"},
+    {72, "Disk-media error"},
+    {75, "Path/File access error"},
+    {76, "Path not found"},
+}};
+
+}  // namespace
+
+CallSite::CallSite(unsigned line, const char* file)
+    : area(areaOfFile(file)), offset(static_cast<std::uint16_t>(line)) {}
+
+CallSite CallSite::at(std::uint16_t area, std::uint16_t offset) {
+  CallSite site;
+  site.area = area;
+  site.offset = offset;
+  return site;
+}
+
+std::string CallSite::text() const {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04X:%04X", area, offset);
+  return buffer;
+}
+
+std::string_view failureText(int number) {
+  for (const auto& [n, text] : kMessages) {
+    if (n == number) return text;
+  }
+  return "Unprintable error";
+}
+
+void raiseFailure(int number, CallSite site) {
+  throw ProgramEnd{EndCause::Failure, number, std::string(failureText(number)), site, 0};
+}
+
+void raiseInternalFailure(std::string_view text, CallSite site) {
+  throw ProgramEnd{EndCause::Internal, 0, std::string(text), site, 0};
+}
+
+void raiseStartupFailure(std::string_view text) {
+  throw ProgramEnd{EndCause::Startup, 0, std::string(text), CallSite::at(0, 0), 0};
+}
+
+void stopProgram() { throw ProgramEnd{EndCause::Normal, 0, {}, CallSite::at(0, 0), 0}; }
+
+void stopOnBreak() { throw ProgramEnd{EndCause::Break, 0, "*Break*", CallSite::at(0, 0), 0}; }
+
+void stopOnSignal(int signal) {
+  throw ProgramEnd{EndCause::Signal, 0, {}, CallSite::at(0, 0), signal};
+}
+
+int exitStatusFor(const ProgramEnd& end) {
+  switch (end.cause) {
+    case EndCause::Normal:
+      return 0;
+    case EndCause::Failure:
+      return end.number >= 1 && end.number <= 255 ? end.number : 255;
+    case EndCause::Internal:
+    case EndCause::Startup:
+      return 255;
+    case EndCause::Break:
+      return 130;
+    case EndCause::Signal:
+      return 128 + end.signal;
+  }
+  return 255;
+}
+
+std::string longFailureLine(const ProgramEnd& end) {
+  return end.text + " in " + "module " + "QUOBEX3 " + " at address " + end.site.text();
+}
+
+}  // namespace quobex

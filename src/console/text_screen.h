@@ -1,0 +1,92 @@
+// The 80 x 25 colour text screen: cells, colours, the cursor and the text
+// writer that wraps at the right edge and scrolls rows 1 to 24.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console/display.h"
+#include "console/failure.h"
+#include "console/screen_image.h"
+
+namespace quobex {
+
+// An omitted argument keeps the current setting.
+using Arg = std::optional<int>;
+
+enum class CursorOverride { NormalShape, InsertShape, Hidden, None };
+
+struct CursorPosition {
+  int row = 1;
+  int column = 1;  // may be width + 1: the last character filled the row
+  friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
+};
+
+class TextScreen {
+ public:
+  explicit TextScreen(Display& display);
+
+  void setKeyLine(bool on);
+  void selectColourText();
+  // At least one argument; foreground 0-31, background 0-15, border 0-15.
+  void setColours(Arg foreground, Arg background = {}, Arg border = {}, CallSite site = {});
+  // visible 0 or 1; lines 0-31; stopLine only with startLine; row 1-24 (25
+  // while the function-key line is off); column 1-80.
+  void placeCursor(Arg row, Arg column, Arg visible = {}, Arg startLine = {}, Arg stopLine = {},
+                   CallSite site = {});
+  CursorPosition cursorPosition() const { return cursor_; }
+  void overrideCursor(CursorOverride kind);
+  void clearScreen();
+
+  void writeText(std::string_view text);
+  void writeLine(std::string_view text);
+  void newLine();
+  void putChar(std::uint8_t code);
+  void soundBell();
+
+  // Characters written the way the console writes standard output: at the
+  // cursor, each cell keeping its colours; 13 returns to column 1 and 10 goes
+  // down a row (scrolling rows 1 to 24 at the bottom).
+  void writeConsoleText(std::string_view text);
+
+  // Hands the current image to the display.
+  void present();
+  // At every end: switches the function-key line off and shows the cursor
+  // with its start-up shape at the last position, then gives the display back.
+  void restoreScreen();
+
+  const ScreenImage& image() const { return image_; }
+  std::uint8_t attribute() const { return attribute_; }
+  bool keyLineOn() const { return keyLine_; }
+  bool cursorVisible() const { return visible_; }
+  int startLine() const { return startLine_; }
+  int stopLine() const { return stopLine_; }
+  // The display cursor as it is shown now (the override included).
+  DisplayCursor displayCursor() const;
+
+ private:
+  void fillRow(int row, std::uint8_t attribute);
+  void drawKeyLine();
+  void scrollUp();
+  void cursorMoved() { override_.reset(); }
+
+  Display& display_;
+  ScreenImage image_;
+  CursorPosition cursor_;
+  bool visible_ = false;
+  int startLine_ = 7;
+  int stopLine_ = 7;
+  int foreground_ = 7;
+  int background_ = 0;
+  int border_ = 0;
+  std::uint8_t attribute_ = 0x07;
+  bool keyLine_ = false;
+  std::optional<CursorOverride> override_;
+};
+
+inline constexpr int kStartupStartLine = 7;
+inline constexpr int kStartupStopLine = 7;
+inline constexpr int kInsertStartLine = 4;
+
+}  // namespace quobex
