@@ -1,0 +1,152 @@
+#include "app/form.h"
+
+#include <array>
+#include <string_view>
+
+#include "console/extended_float.h"
+#include "console/picture.h"
+
+namespace quobex {
+
+namespace {
+
+constexpr int kLabelColumn = 20;
+constexpr int kPictureColumn = 50;
+constexpr int kDestinationField = 7;
+constexpr int kCacheBlockField = 5;
+
+struct NumberField {
+  std::string_view label;
+  std::string_view picture;      // at column 50
+  std::string_view unit;         // written straight after the value
+  std::string_view stepPicture;  // at column 52 when stepped
+  std::int16_t low;
+  std::int16_t high;
+  std::int16_t step;
+  std::int16_t ServerProfile::*value;
+};
+
+constexpr std::array<NumberField, 7> kNumberFields{{
+    {"Users", "[ ### ]", "", "###", 1, 999, 1, &ServerProfile::users},
+    {"Workstations", "[ ### ]", "", "###", 1, 250, 1, &ServerProfile::workstations},
+    {"Network Interface Cards", "[ # ]", "", "#", 1, 6, 1, &ServerProfile::interfaceCards},
+    {"Size of Server Drive(s)", "[ #### ]", " Mb", "####", 40, 1200, 5,
+     &ServerProfile::driveMegabytes},
+    {"Network Operating System", "[ #### ]", "", "####", 256, 2048, 32,
+     &ServerProfile::operatingSystemKilobytes},
+    {"Size of Cache Block", "[ #### ]", " K", "####", 512, 4096, 0, &ServerProfile::cacheBlock},
+    {"Directory Entries", "[ ##### ]", "", "#####", 512, 25344, 128,
+     &ServerProfile::directoryEntries},
+}};
+
+constexpr std::string_view kDestinationLabel = "Send the Answer to:";
+
+constexpr std::array<std::string_view, 6> kHelpLines{{
+    " UP ............... Move to next field ",
+    " DOWN ......... Move to previous field ",
+    " LEFT .......... Rotate field value up ",
+    " RIGHT ....... Rotate field value down ",
+    " ENTER ... Compute with current values ",
+    " ESCAPE .................. Quit QUOBEX ",
+}};
+
+struct Destination {
+  std::string_view text;
+  std::int16_t number;
+};
+
+constexpr std::array<Destination, 3> kDestinations{{
+    {"Screen Only", kScreenOnly},
+    {"Screen & Printer", kScreenAndPrinter},
+    {"File QUOBEX.TXT", kReportFile},
+}};
+
+// Doubled by a shift going up, halved through the floating-point unit going
+// down; the wrap turns 8192 into 512 and 256 into 4096.
+std::int16_t nextCacheBlock(std::int16_t value, int delta) {
+  if (delta > 0) {
+    value = static_cast<std::int16_t>(value << 1);
+  } else {
+    value = roundToInt16(ExtendedFloat::fromInt(value) * ExtendedFloat::fromFloat(0.5f));
+  }
+  return stepWithWrap(512, 4096, value, 0);
+}
+
+void stepDestination(TextScreen& screen, ProgramState& state) {
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < kDestinations.size(); ++i) {
+    if (state.destinationText == kDestinations[i].text) next = (i + 1) % kDestinations.size();
+  }
+  state.destinationText = kDestinations[next].text;
+  state.destination = kDestinations[next].number;
+  screen.writeLine(state.destinationText + " ]     ");
+}
+
+}  // namespace
+
+std::int16_t stepWithWrap(std::int16_t low, std::int16_t high, std::int16_t& value,
+                          std::int16_t delta) {
+  value = static_cast<std::int16_t>(value + delta);
+  if (value > high) {
+    value = low;
+  } else if (value < low) {
+    value = high;
+  }
+  return value;
+}
+
+void drawFormRows(TextScreen& screen, const ServerProfile& profile,
+                  const std::string& destinationText) {
+  for (int index = 0; index < static_cast<int>(kNumberFields.size()); ++index) {
+    const NumberField& field = kNumberFields[index];
+    const int row = kFirstFormRow + index;
+    screen.placeCursor(row, kLabelColumn);
+    if (index == 0) {
+      screen.writeText(field.label);
+    } else {
+      screen.writeLine(field.label);
+    }
+    screen.placeCursor(row, kPictureColumn);
+    writeNumber(screen, field.picture, profile.*field.value,
+                index == 0 ? NumberEnding::EndLine : NumberEnding::Stay);
+    if (!field.unit.empty()) screen.writeText(field.unit);
+  }
+  const int row = kFirstFormRow + kDestinationField;
+  screen.placeCursor(row, kLabelColumn);
+  screen.writeLine(kDestinationLabel);
+  screen.placeCursor(row, kPictureColumn);
+  screen.writeText("[ ");
+  screen.writeText(destinationText);
+  screen.writeText(" ]");
+}
+
+void drawHelpBox(TextScreen& screen) {
+  screen.setColours(14, 4);
+  for (std::size_t i = 0; i < kHelpLines.size(); ++i) {
+    screen.placeCursor(5 + static_cast<int>(i), 19);
+    screen.writeLine(kHelpLines[i]);
+  }
+}
+
+void moveField(std::uint8_t key, std::int16_t& currentField) {
+  const std::int16_t delta = key == kKeyDown ? 1 : -1;
+  stepWithWrap(0, kFormFieldCount - 1, currentField, delta);
+}
+
+void stepValue(TextScreen& screen, std::uint8_t key, ProgramState& state) {
+  const int delta = key == kKeyRight ? 1 : -1;
+  if (state.currentField == kDestinationField) {
+    stepDestination(screen, state);
+    return;
+  }
+  const NumberField& field = kNumberFields[state.currentField];
+  std::int16_t& value = state.profile.*field.value;
+  if (state.currentField == kCacheBlockField) {
+    value = nextCacheBlock(value, delta);
+  } else {
+    stepWithWrap(field.low, field.high, value, static_cast<std::int16_t>(delta * field.step));
+  }
+  writeNumber(screen, field.stepPicture, value, NumberEnding::EndLine);
+}
+
+}  // namespace quobex

@@ -1,0 +1,108 @@
+#include "app/main_loop.h"
+
+#include <string>
+
+#include "app/form.h"
+#include "app/name_dialog.h"
+
+namespace quobex {
+
+namespace {
+
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kEscape = 27;
+constexpr std::uint8_t kRuleCharacter = 205;
+
+std::string padded(int before, std::string_view text, int after) {
+  return std::string(before, ' ') + std::string(text) + std::string(after, ' ');
+}
+
+void drawTitle(TextScreen& screen) {
+  screen.setColours(0, 7);
+  screen.clearScreen();
+  screen.placeCursor(2, 20, 0);
+  screen.writeLine(padded(15, "QUOBEX", 24));
+  screen.placeCursor(3, 20, 0);
+  screen.setColours(9, 7);
+  screen.writeLine(padded(16, "from", 25));
+  screen.setColours(7, 8);
+  screen.placeCursor(4, 19, 0);
+  screen.writeLine(padded(15, "BRENDAVIK", 15));
+}
+
+void drawFrame(TextScreen& screen) {
+  screen.setColours(15, 1, 4);
+  screen.setColours(14);
+  screen.placeCursor(11, 3, 1, 1, 12);
+  screen.writeLine(" " + std::string(73, static_cast<char>(kRuleCharacter)) + " ");
+  for (int row = 12; row <= 20; ++row) {
+    screen.placeCursor(row, 3, 0);
+    screen.writeLine(std::string(75, ' '));
+  }
+  screen.placeCursor(12, 20, 1, 1, 12);
+}
+
+}  // namespace
+
+void startProgram(TextScreen& screen, ProgramState& state) {
+  screen.setKeyLine(false);
+  screen.clearScreen();
+  state = ProgramState{};
+  screen.selectColourText();
+  state.firstPass = true;
+}
+
+void drawScreen(Services& services, ProgramState& state) {
+  TextScreen& screen = services.screen;
+  drawTitle(screen);
+  drawFrame(screen);
+  drawFormRows(screen, state.profile, state.destinationText);
+  if (state.firstPass) {
+    askCustomerName(screen, services.keys, 20, state.customerName);
+    state.firstPass = false;
+  }
+  drawHelpBox(screen);
+  screen.setColours(14, 1, 4);
+}
+
+namespace {
+
+// Acts on one key code; false when the screen must be drawn again.
+bool dispatchKey(Services& services, ProgramState& state, std::uint8_t keyCode) {
+  switch (keyCode) {
+    case kEnter:
+      confirmAndShow(services.screen, services.keys, state.profile, state.destination,
+                     state.customerName, services.writeReport);
+      return false;
+    case kEscape:
+      services.screen.clearScreen();
+      stopProgram();
+    case kKeyUp:
+    case kKeyDown:
+      moveField(keyCode, state.currentField);
+      return true;
+    case kKeyLeft:
+    case kKeyRight:
+      stepValue(services.screen, keyCode, state);
+      return true;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+void handleNextKey(Services& services, ProgramState& state) {
+  services.screen.placeCursor(kFirstFormRow + state.currentField, kValueColumn);
+  const std::string key = services.keys.nextKey();
+  const auto keyCode = static_cast<std::uint8_t>(key.back());
+  if (!dispatchKey(services, state, keyCode)) drawScreen(services, state);
+}
+
+void runProgram(Services& services, ProgramState& state) {
+  startProgram(services.screen, state);
+  drawScreen(services, state);
+  for (;;) handleNextKey(services, state);
+}
+
+}  // namespace quobex

@@ -1,0 +1,51 @@
+#include "calc/result.h"
+
+#include "console/picture.h"
+
+namespace quobex {
+
+namespace {
+
+void askQuestion(TextScreen& screen) {
+  screen.placeCursor(22, 20, 0);
+  screen.setColours(15, 6);
+  screen.writeText(" Ready to Calculate using these Values?");
+  screen.setColours(31, 6);
+  screen.writeLine(" (y/n) ");
+}
+
+void showRequirement(TextScreen& screen, const RamRequirement& requirement) {
+  screen.writeText("     RAM required = ");
+  writeNumber(screen, "##.###", requirement.megabytes, NumberEnding::Stay);
+  screen.writeLine(" MegaBytes       ");
+  screen.placeCursor(23, 20, 0);
+  screen.writeText("           (or ");
+  writeNumber(screen, "#####", requirement.kilobytes, NumberEnding::Stay);
+  screen.writeLine(" kilobytes)               ");
+}
+
+}  // namespace
+
+bool isYes(const std::string& answer) { return answer == "\r" || answer == "y" || answer == "Y"; }
+
+void confirmAndShow(TextScreen& screen, KeyReader& keys, const ServerProfile& profile,
+                    int destination, const std::string& customerName,
+                    const ReportWriter& writeReport) {
+  askQuestion(screen);
+  if (!isYes(keys.nextKey())) return;
+
+  // Still blinking: wipes the question to blank cells on brown.
+  screen.placeCursor(22, 20, 0);
+  screen.writeLine(std::string(46, ' '));
+  screen.setColours(15, 6);
+  screen.placeCursor(22, 20, 0);
+
+  const RamRequirement requirement = computeRamRequirement(profile);
+  showRequirement(screen, requirement);
+  if (destination == 2 || destination == 3) {
+    writeReport(destination, customerName, requirement, profile);
+  }
+  keys.nextKey();
+}
+
+}  // namespace quobex

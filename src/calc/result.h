@@ -1,0 +1,29 @@
+// The question before a calculation, the two result lines, and the report
+// for the destinations that ask for one.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "calc/ram_formula.h"
+#include "console/key_reader.h"
+#include "console/text_screen.h"
+
+namespace quobex {
+
+// Writes the report for destination 2 (printer) or 3 (file).
+using ReportWriter = std::function<void(int destination, const std::string& customerName,
+                                        const RamRequirement& requirement,
+                                        const ServerProfile& profile)>;
+
+// Asks "Ready to Calculate using these Values?"; on "y", "Y" or ENTER shows
+// the requirement on rows 22 and 23, has the report written for destinations
+// 2 and 3, and waits for any key.
+void confirmAndShow(TextScreen& screen, KeyReader& keys, const ServerProfile& profile,
+                    int destination, const std::string& customerName,
+                    const ReportWriter& writeReport);
+
+// True for the answers that mean yes: ENTER alone, or "y" / "Y".
+bool isYes(const std::string& answer);
+
+}  // namespace quobex

@@ -1,0 +1,89 @@
+#include "console/termination.h"
+
+#include <poll.h>
+
+#include <string>
+
+namespace quobex {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Standard output: on the console at the cursor with the cells keeping their
+// colours, elsewhere as bytes.
+void writeOutput(EndContext& context, std::string_view text) {
+  if (context.outputIsConsole) {
+    context.screen.writeConsoleText(text);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), context.output);
+  std::fflush(context.output);
+}
+
+void pause(int milliseconds) { ::poll(nullptr, 0, milliseconds); }
+
+void closeChannelsQuietly(EndContext& context) {
+  if (!context.closeAllChannels) return;
+  try {
+    context.closeAllChannels();
+  } catch (const ProgramEnd&) {
+    // The end is already under way; a second failure while closing is not reported.
+  }
+}
+
+void promptForKey(EndContext& context) {
+  if (!context.inputIsConsole || !context.outputIsConsole) return;
+  writeOutput(context, kLineEnd);
+  writeOutput(context, "Hit any key to return to system");
+  context.screen.present();
+  pause(context.promptPauseMs);
+  try {
+    context.keys.discardWaiting();
+    context.keys.waitAnyKey();
+  } catch (const ProgramEnd&) {
+    // A signal or a lost terminal while waiting: go on with the end.
+  }
+  writeOutput(context, kLineEnd);
+}
+
+void restore(EndContext& context) {
+  try {
+    context.screen.restoreScreen();
+  } catch (const ProgramEnd&) {
+  }
+}
+
+}  // namespace
+
+int finishProgram(const ProgramEnd& end, EndContext& context) {
+  switch (end.cause) {
+    case EndCause::Normal:
+    case EndCause::Signal:
+      closeChannelsQuietly(context);
+      break;
+    case EndCause::Failure:
+    case EndCause::Internal:
+      writeOutput(context, kLineEnd);
+      writeOutput(context, longFailureLine(end));
+      writeOutput(context, kLineEnd);
+      closeChannelsQuietly(context);
+      promptForKey(context);
+      break;
+    case EndCause::Break:
+      context.keys.discardWaiting();
+      writeOutput(context, "*Break*");
+      closeChannelsQuietly(context);
+      promptForKey(context);
+      break;
+    case EndCause::Startup:
+      writeOutput(context, kLineEnd);
+      writeOutput(context, end.text);
+      writeOutput(context, kLineEnd);
+      break;
+  }
+  restore(context);
+  return exitStatusFor(end);
+}
+
+}  // namespace quobex

@@ -1,0 +1,105 @@
+#include "calc/result.h"
+
+#include <gtest/gtest.h>
+
+#include "../app/program_fixture.h"
+
+namespace quobex {
+namespace {
+
+using testing::ProgramFixture;
+
+class ResultTest : public ProgramFixture {
+ protected:
+  // Starts the program past the name dialog, with the cursor on `field`.
+  void beginOn(int field) {
+    answerName("Acme");
+    begin();
+    arrow(80, field);
+    press();
+  }
+};
+
+TEST_F(ResultTest, TypicalCalculationShowsTheTwoLines) {
+  beginOn(3);
+  arrow(77, 4);
+  keys.type("\r");
+  keys.type("y");
+  press();
+  EXPECT_EQ(text(22, 20, 65), "     RAM required =  0.764 MegaBytes       " + std::string(3, ' '));
+  EXPECT_EQ(text(23, 20, 65), "           (or   764 kilobytes)               ");
+  EXPECT_EQ(screen.image().at(22, 20).attribute, 0x6F);
+  EXPECT_EQ(screen.image().at(22, 63).attribute, 0xEF);  // the wiped question, still blinking
+  EXPECT_EQ(screen.image().at(23, 20).attribute, 0x6F);
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ResultTest, AnyKeyBringsTheFormBackOnTheSameField) {
+  beginOn(3);
+  keys.type("\r");
+  keys.type("Y");
+  keys.type("\x1B");  // consumed by the result, does not end the program
+  press();
+  EXPECT_EQ(screen.cursorPosition(), (CursorPosition{15, 52}));
+  EXPECT_EQ(text(22, 20, 65), std::string(46, ' '));
+  EXPECT_EQ(screen.image().at(22, 20).attribute, 0x70);
+  EXPECT_EQ(text(5, 19, 57), " UP ............... Move to next field ");
+}
+
+TEST_F(ResultTest, OnlyYesAnswersCalculate) {
+  struct Case {
+    std::string answer;
+    bool yes;
+  };
+  const Case cases[] = {{"y", true},
+                        {"Y", true},
+                        {"\r", true},
+                        {"n", false},
+                        {"N", false},
+                        {"\x1B", false},
+                        {std::string("\0\x15", 2), false},
+                        {"yes", false},
+                        {"\n", false}};
+  for (const auto& c : cases) EXPECT_EQ(isYes(c.answer), c.yes) << c.answer;
+}
+
+TEST_F(ResultTest, NoLeavesTheQuestionUntilTheRedraw) {
+  beginOn(0);
+  keys.type("\r");
+  keys.type("n");
+  press();
+  EXPECT_EQ(screen.cursorPosition(), (CursorPosition{12, 52}));
+  EXPECT_EQ(text(22, 20, 65), std::string(46, ' '));
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ResultTest, QuestionHasItsColours) {
+  beginOn(0);
+  keys.type("\r");
+  press();  // the keys run out at the question
+  EXPECT_EQ(text(22, 20, 65), " Ready to Calculate using these Values? (y/n) ");
+  EXPECT_EQ(screen.image().at(22, 20).attribute, 0x6F);
+  EXPECT_EQ(screen.image().at(22, 59).attribute, 0xEF);
+  EXPECT_FALSE(screen.cursorVisible());
+}
+
+TEST_F(ResultTest, ReportIsWrittenForPrinterAndFileOnly) {
+  beginOn(7);
+  for (const int expected : {2, 3}) {
+    arrow(77);
+    keys.type("\ry ");
+    press();
+    ASSERT_EQ(reports.size(), static_cast<std::size_t>(expected - 1));
+    EXPECT_EQ(reports.back().destination, expected);
+    EXPECT_EQ(reports.back().customerName, "Acme");
+    EXPECT_EQ(reports.back().requirement.kilobytes, 743.5880021119118);
+    EXPECT_EQ(reports.back().profile, ServerProfile{});
+  }
+  arrow(77);
+  keys.type("\ry ");
+  press();
+  EXPECT_EQ(reports.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quobex
