@@ -5,49 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "calc/expected_report.h"
 #include "console/channel_fakes.h"
 
 namespace quobex {
 namespace {
 
-const ServerProfile kHighs{999, 250, 6, 1200, 2048, 4096, 25344};
-
-std::string spaces(std::size_t count) { return std::string(count, ' '); }
-
-// The 33 lines as the report's layout gives them, without their line ends.
-std::vector<std::string> expectedLines(const std::string& customer, const std::string& megabytes,
-                                       const std::string& kilobytes,
-                                       const std::vector<std::string>& values) {
-  std::vector<std::string> lines(33);
-  lines[3] = spaces(33) + "QUOBEX";
-  lines[5] = spaces(33) + "by KZT";
-  lines[8] = "Customer:  " + customer;
-  lines[12] = "RAM required for the server in this system is  " + megabytes + " Megabytes";
-  lines[13] = spaces(43) + "or  " + kilobytes + "  Kilobytes";
-  lines[19] = spaces(29) + "System Profile:";
-  const char* labels[] = {"Network Users:",           "Workstations",
-                          "Network Interface Cards",  "Size of Server Drive(s)",
-                          "Network Operating System", "Size of Cache Block",
-                          "Directory Entries"};
-  for (int i = 0; i < 7; ++i) {
-    const std::string label = labels[i];
-    lines[22 + i] = spaces(20) + label + spaces(56 - 20 - label.size()) + values[i];
-  }
-  lines[31] = "Additional RAM is used for Cache Buffers (!)";
-  lines[32] = "\f";
-  return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-const std::vector<std::string> kStartValues{"[   8 ]",    "[   8 ]",  "[ 1 ]",    "[   80 ] Mb",
-                                            "[  384 ] K", "[ 4096 ]", "[  4992 ]"};
-const std::vector<std::string> kHighValues{"[ 999 ]",    "[ 250 ]",  "[ 6 ]",    "[ 1200 ] Mb",
-                                           "[ 2048 ] K", "[ 4096 ]", "[ 25344 ]"};
+using test::expectedHighReport;
+using test::expectedReportLines;
+using test::expectedStartReport;
+using test::joinedLines;
+using test::kAllHighs;
 
 class ReportTest : public ::testing::Test {
  protected:
@@ -64,7 +32,7 @@ class ReportTest : public ::testing::Test {
 };
 
 TEST_F(ReportTest, StartValuesOnThePrinterAndInTheFile) {
-  const std::string expected = joined(expectedLines("Acme", " 0.744", "  744", kStartValues));
+  const std::string expected = expectedStartReport("Acme");
   report(2, "Acme", ServerProfile{});
   EXPECT_EQ(printed(), expected);
   EXPECT_EQ(channels.printerState(1).column, 0);
@@ -79,8 +47,8 @@ TEST_F(ReportTest, StartValuesOnThePrinterAndInTheFile) {
 }
 
 TEST_F(ReportTest, AllFieldsAtTheirHighs) {
-  report(3, "", kHighs);
-  EXPECT_EQ(file().content, joined(expectedLines("", " 8.823", " 8823", kHighValues)));
+  report(3, "", kAllHighs);
+  EXPECT_EQ(file().content, expectedHighReport(""));
 }
 
 // In the file the name follows on line 9 whatever its length; on the
@@ -90,17 +58,18 @@ TEST_F(ReportTest, LongCustomerName) {
   const std::string name(100, 'n');
   report(2, name, ServerProfile{});
   report(3, name, ServerProfile{});
-  std::vector<std::string> lines = expectedLines(name, " 0.744", "  744", kStartValues);
-  EXPECT_EQ(file().content, joined(lines));
+  std::vector<std::string> lines =
+      expectedReportLines(name, " 0.744", "  744", test::kStartValueTexts);
+  EXPECT_EQ(file().content, joinedLines(lines));
   lines[8] = "Customer:  \r\n" + name.substr(0, 80) + "\r\n" + name.substr(80);
-  EXPECT_EQ(printed(), joined(lines));
+  EXPECT_EQ(printed(), joinedLines(lines));
 }
 
 TEST_F(ReportTest, SecondReportReplacesTheFirst) {
   files.files["/home/user/QUOBEX.TXT"].content = std::string(5000, 'o');
-  report(3, "First", kHighs);
+  report(3, "First", kAllHighs);
   report(3, "Second", ServerProfile{});
-  EXPECT_EQ(file().content, joined(expectedLines("Second", " 0.744", "  744", kStartValues)));
+  EXPECT_EQ(file().content, expectedStartReport("Second"));
 }
 
 TEST_F(ReportTest, ScreenOnlyWritesNothing) {
