@@ -65,7 +65,7 @@ DeviceStatus spoolerFailure() {
   }
 }
 
-class CupsPrinterJob : public PrinterHandle {
+class CupsPrinterJob final : public PrinterHandle {
  public:
   CupsPrinterJob(http_t* http, cups_dest_t* dest) : http_(http), dest_(dest) {}
   ~CupsPrinterJob() override { close(); }

@@ -74,7 +74,7 @@ DeviceStatus closeStatus(int fd) {
 }
 
 // A device or a FIFO, written where it is.
-class InPlaceFile : public ReportFileHandle {
+class InPlaceFile final : public ReportFileHandle {
  public:
   explicit InPlaceFile(int fd) : fd_(fd) {}
   ~InPlaceFile() override { abandon(); }
@@ -98,7 +98,7 @@ class InPlaceFile : public ReportFileHandle {
 
 // The new content of a regular file, in a temporary file beside it until
 // the commit renames it over the file.
-class ReplacementFile : public ReportFileHandle {
+class ReplacementFile final : public ReportFileHandle {
  public:
   ReplacementFile(int fd, std::string temporary, std::string target)
       : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
