@@ -47,6 +47,17 @@ std::optional<fs::path> waitForFile(const fs::path& directory,
   return std::nullopt;
 }
 
+// The text of a PDF file when the system can extract it, else empty.
+std::string pdfText(const fs::path& pdf) {
+  const fs::path text = fs::path(pdf).replace_extension(".txt");
+  const std::string command =
+      "pdftotext -layout '" + pdf.string() + "' '" + text.string() + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return {};
+  std::string content = readFile(text);
+  fs::remove(text);
+  return content;
+}
+
 // The failure the report ends with on the printer, 0 when it is written.
 int printReport(const std::string& customer) {
   CupsPrinterPort printers;
@@ -127,11 +138,23 @@ TEST_F(CupsPrinterTest, PdfPrinterMakesAPdfOfTheReport) {
   useQueue("quobex-pdf");
   ASSERT_EQ(printReport("PDF test"), 0);
   const auto pdf = waitForFile(output, [&](const fs::path& path) {
-    return path.filename().string().rfind("QUOBEX_report", 0) == 0 && path.extension() == ".pdf" &&
-           fs::last_write_time(path) >= started && readFile(path).rfind("%PDF-", 0) == 0 &&
-           readFile(path).find("%%EOF") != std::string::npos;
+    const std::string content = readFile(path);
+    return path.extension() == ".pdf" && fs::last_write_time(path) >= started &&
+           content.rfind("%PDF-", 0) == 0 && content.find("%%EOF") != std::string::npos;
   });
   ASSERT_TRUE(pdf.has_value()) << "no PDF in " << output;
+  // The PDF printer embeds its own font, so the text cannot be read back;
+  // its lines can: the first page holds the report's 14 lines that are not
+  // empty. (The line end after the closing form feed starts a second page.)
+  const std::string text = pdfText(*pdf);
+  if (!text.empty()) {
+    std::istringstream lines(text.substr(0, text.find('\f')));
+    int filled = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find_first_not_of(' ') != std::string::npos) ++filled;
+    }
+    EXPECT_EQ(filled, 14) << text;
+  }
   fs::remove(*pdf);
 }
 

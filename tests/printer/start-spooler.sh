@@ -18,6 +18,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 [[ $(id -u) -eq 0 ]] || { echo "start-spooler: needs root, printer tests will skip" >&2; exit 0; }
 command -v cupsd >/dev/null || { echo "start-spooler: no cupsd, printer tests will skip" >&2; exit 0; }
 system_bin=/usr/lib/cups
+# Filters run as the spooler's own unprivileged user and must reach the
+# spool and configuration under DIR.
+chmod 755 "$dir"
 
 # Writes the configuration of one spooler under $1 and starts it.
 start_cupsd() {
@@ -107,7 +110,7 @@ export CUPS_SERVER="$dir/main/cupsd.sock"
   # One job makes the printer find its tray empty.
   echo "paper check" | lp -d quobex-no-paper -t "paper check"
   wait_for_reason quobex-no-paper media-empty || echo "start-spooler: no out-of-paper state" >&2
-} >&2 2>&1 | grep -v -i 'deprecated' >&2 || true
+} 2>&1 | grep -v -i 'deprecated' >&2 || true
 
 echo "export CUPS_SERVER='$dir/main/cupsd.sock'"
 echo "export CUPS_SERVERROOT='$CUPS_SERVERROOT'"
