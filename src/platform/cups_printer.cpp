@@ -73,7 +73,7 @@ class CupsPrinterJob final : public PrinterHandle {
   DeviceStatus writeByte(std::uint8_t byte) override {
     const std::string_view text = cp437ToUtf8(byte);
     if (cupsWriteRequestData(http_, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
-      return {DeviceCondition::WriteFault, 0};
+      return spoolerFailure();
     }
     return {};
   }

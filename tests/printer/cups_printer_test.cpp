@@ -162,16 +162,19 @@ TEST_F(CupsPrinterTest, SpoolerFaultsBecomeTheirFailures) {
   struct Case {
     const char* queue;
     int failure;
+    const char* user = nullptr;  // the requesting user, when not the one running
   };
   const Case cases[] = {
-      {"quobex-rejecting", 68},
-      {"quobex-stopped", 24},
-      {"quobex-no-paper", 27},
+      {"quobex-rejecting", 68}, {"quobex-stopped", 24},
+      {"quobex-no-paper", 27},  {"quobex-denied", 25, "quobex-refused"},
       {"no-such-queue", 68},
   };
   for (const Case& c : cases) {
     useQueue(c.queue);
+    const std::string user = cupsUser();
+    if (c.user != nullptr) cupsSetUser(c.user);
     EXPECT_EQ(printReport("Fault test"), c.failure) << c.queue;
+    cupsSetUser(user.c_str());
   }
 }
 

@@ -8,6 +8,7 @@
 #   quobex-rejecting  does not accept jobs
 #   quobex-stopped    accepts jobs, but is stopped
 #   quobex-no-paper   its backend reports an empty paper tray
+#   quobex-denied     refuses the jobs of the user quobex-refused
 # A second spooler has no queue at all (QUOBEX_EMPTY_CUPS_SERVER).
 # Prints nothing (and the printer tests skip) when it cannot run: cupsd
 # missing, or not root.
@@ -107,6 +108,7 @@ export CUPS_SERVER="$dir/main/cupsd.sock"
   lpadmin -p quobex-stopped -v "quobex-save:$dir/jobs" -E
   cupsdisable quobex-stopped
   lpadmin -p quobex-no-paper -v quobex-no-paper:/ -E
+  lpadmin -p quobex-denied -v "quobex-save:$dir/jobs" -E -u deny:quobex-refused
   # One job makes the printer find its tray empty.
   echo "paper check" | lp -d quobex-no-paper -t "paper check"
   wait_for_reason quobex-no-paper media-empty || echo "start-spooler: no out-of-paper state" >&2
