@@ -159,6 +159,30 @@ TEST_F(ReportFileTest, LinkedFileIsTheOneReplaced) {
   EXPECT_EQ(readFile("reports/current.txt"), test::expectedStartReport("Acme"));
 }
 
+TEST_F(ReportFileTest, DanglingLinkCreatesTheFileItPointsTo) {
+  fs::create_directory("reports");
+  fs::create_symlink("reports/new.txt", "QUOBEX.TXT");
+  ASSERT_EQ(reportFailure("Acme"), 0);
+  EXPECT_TRUE(fs::is_symlink("QUOBEX.TXT"));
+  EXPECT_EQ(readFile("reports/new.txt"), test::expectedStartReport("Acme"));
+}
+
+// A FIFO is written in place; one that nobody reads is not waited for.
+TEST_F(ReportFileTest, FifoIsWrittenInPlace) {
+  ASSERT_EQ(mkfifo("QUOBEX.TXT", 0600), 0);
+  EXPECT_EQ(reportFailure("Acme"), 68);
+  const int reader = ::open("QUOBEX.TXT", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(reportFailure("Acme"), 0);
+  std::string received(4096, '\0');
+  const ssize_t length = read(reader, received.data(), received.size());
+  close(reader);
+  ASSERT_GT(length, 0);
+  received.resize(static_cast<std::size_t>(length));
+  EXPECT_EQ(received, test::expectedStartReport("Acme"));
+  EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
+}
+
 TEST_F(ReportFileTest, LinkToAFullDeviceIsDiskFull) {
   fs::create_symlink("/dev/full", "QUOBEX.TXT");
   EXPECT_EQ(reportFailure("Acme"), 61);
