@@ -14,7 +14,9 @@
 // and the other significant digits when there are any, then "E+" and the
 // power of ten with at least two digits ("###" with 123456789.0 gives
 // "%1.23456789E+08", "#" with -32768 gives "%-3.2768E+04"); the digits are
-// those left after rounding to the picture. The program never writes
+// those left after rounding to the picture. A negative value that rounds to
+// zero keeps its sign ("##.###" with -0.0004 gives "-0.000"); a zero double of
+// either sign is written without one. The program never writes
 // infinity or NaN; they come out as "%INF", "%-INF" and "%NAN" in place of
 // the field.
 #pragma once
