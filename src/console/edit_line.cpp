@@ -14,9 +14,8 @@ LineChange changeAt(const EditLine& line, std::size_t firstChanged) {
 
 std::optional<LineChange> enterCharacters(EditLine& line, std::string_view characters) {
   const std::size_t length = line.characters.size();
-  const std::size_t newLength = line.insertMode
-                                    ? length + characters.size()
-                                    : std::max(length, line.cursor + characters.size());
+  const std::size_t newLength = line.insertMode ? length + characters.size()
+                                                : std::max(length, line.cursor + characters.size());
   if (newLength > kMaxLineLength) return std::nullopt;
   const LineChange change = changeAt(line, line.cursor);
   if (line.insertMode) {

@@ -27,8 +27,7 @@ void writeCharacters(TextScreen& screen, std::string_view characters) {
 
 void settleCursor(TextScreen& screen, const EditLine& line) {
   if (screen.cursorPosition().column <= kColumns) return;
-  const char under =
-      line.cursor < line.characters.size() ? line.characters[line.cursor] : kBlank;
+  const char under = line.cursor < line.characters.size() ? line.characters[line.cursor] : kBlank;
   screen.putChar(static_cast<std::uint8_t>(under));
   stepBack(screen, 1);
 }

@@ -63,8 +63,8 @@ bool isBellKey(int scan) {
     default:
       break;
   }
-  const bool altLetter = (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-                         (scan >= 44 && scan <= 50);
+  const bool altLetter =
+      (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50);
   const bool altDigit = scan >= 120 && scan <= 131;
   const bool shiftedFunction = (scan >= 84 && scan <= 113) || (scan >= 135 && scan <= 140);
   return altLetter || altDigit || shiftedFunction;
