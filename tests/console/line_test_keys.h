@@ -56,6 +56,9 @@ class PacedKeys final : public KeySource {
   void add(std::initializer_list<KeyStep> steps) {
     for (const auto& step : steps) add(step);
   }
+  // One key that waits together with the keys after it, up to a pause.
+  void addWaiting(KeyPair key) { keys_.push_back(key); }
+  void pause() { keys_.push_back(std::nullopt); }
   std::size_t keysLeft() const {
     std::size_t count = 0;
     for (const auto& key : keys_) count += key.has_value();
