@@ -50,8 +50,8 @@ void moveRight(TextScreen& screen, EditLine& line) {
   }
 }
 
-// The tail of the line is written again so the cursor stands after its last
-// character; used before the break.
+// Writes the tail of the line again, which leaves the cursor after its last
+// character; the screen does not change.
 void moveToEnd(TextScreen& screen, const EditLine& line) {
   writeCharacters(screen, std::string_view(line.characters).substr(line.cursor));
 }
