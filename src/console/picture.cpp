@@ -113,7 +113,7 @@ std::string sixteenDigits(Wide sum) {
 void roundUpLastDigit(DecimalDigits& d) {
   while (!d.digits.empty() && d.digits.back() == '9') d.digits.pop_back();
   if (d.digits.empty()) {
-    d.digits = "1";
+    d.digits.assign(1, '1');
     ++d.exponent;
   } else {
     ++d.digits.back();
@@ -129,7 +129,7 @@ void roundToPicture(DecimalDigits& d, int afterPoint) {
   if (up) {
     roundUpLastDigit(d);
   } else if (shown == 0) {
-    d.digits = "0";
+    d.digits.assign(1, '0');
     d.exponent = 0;
   }
   dropTrailingZeros(d.digits);
@@ -155,7 +155,7 @@ std::string digitsAfterPoint(const DecimalDigits& d, int count, int before) {
 std::string exponentialText(const DecimalDigits& d) {
   std::string text = d.negative ? "%-" : "%";
   text += d.digits.front();
-  if (d.digits.size() > 1) text += "." + d.digits.substr(1);
+  if (d.digits.size() > 1) text.append(".").append(d.digits, 1);
   const int power = d.exponent - 1;
   text += power < 0 ? "E-" : "E+";
   const std::string digits = std::to_string(std::abs(power));
@@ -178,7 +178,7 @@ std::string fieldText(const DecimalDigits& d, const PictureField& field) {
   }
   if (d.negative) text += '-';
   text += zeroBeforePoint ? "0" : digitsBeforePoint(d, before);
-  if (field.point) text += "." + digitsAfterPoint(d, field.afterPoint, before);
+  if (field.point) text.append(".").append(digitsAfterPoint(d, field.afterPoint, before));
   return text;
 }
 
@@ -219,7 +219,7 @@ DecimalDigits toDecimalDigits(double value) {
     return d;
   }
   if (value == 0) {
-    d.digits = "0";
+    d.digits.assign(1, '0');
     return d;
   }
   d.negative = value < 0;
