@@ -151,14 +151,14 @@ std::string digitsAfterPoint(const DecimalDigits& d, int count, int before) {
 }
 
 // "%", the sign, the first digit, "." and the other digits when there are
-// any, "E+" and the power of ten with at least two digits.
+// any, "E+" and the power of ten with at least two digits. Only values with
+// five or more digits before the point come here, so the power is positive.
 std::string exponentialText(const DecimalDigits& d) {
   std::string text = d.negative ? "%-" : "%";
   text += d.digits.front();
   if (d.digits.size() > 1) text.append(".").append(d.digits, 1);
-  const int power = d.exponent - 1;
-  text += power < 0 ? "E-" : "E+";
-  const std::string digits = std::to_string(std::abs(power));
+  text += "E+";
+  const std::string digits = std::to_string(d.exponent - 1);
   if (digits.size() < 2) text += '0';
   return text + digits;
 }
@@ -232,10 +232,6 @@ DecimalDigits toDecimalDigits(double value) {
     ++exponent;
   }
   d.digits = sixteenDigits(fixedPoint(v) + kHalfDigitIncrement);
-  if (d.digits.front() == '0') {
-    d.digits.erase(0, 1);
-    --exponent;
-  }
   d.exponent = exponent;
   dropTrailingZeros(d.digits);
   return d;

@@ -241,10 +241,6 @@ DecimalDigits hardwareDigits(double x) {
   if (digits.size() < 16) {
     digits.insert(0, 16 - digits.size(), '0');
   }
-  if (digits.front() == '0') {
-    digits.erase(0, 1);
-    --e;
-  }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   return {x < 0, digits, e};
 }
