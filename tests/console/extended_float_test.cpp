@@ -109,6 +109,8 @@ TEST(ExtendedFloat, RangeOfTheExtendedFormat) {
   EXPECT_TRUE(largest.isFinite());
   EXPECT_EQ((largest * X::fromInt(2)).kind(), X::Kind::Infinity);
   EXPECT_EQ((largest + parts(1, X::kMaxExponent - 64)).kind(), X::Kind::Infinity);
+  EXPECT_EQ(parts(1, std::numeric_limits<int>::max()).kind(), X::Kind::Infinity);
+  EXPECT_TRUE(parts(~std::uint64_t{0}, std::numeric_limits<int>::min()).isZero());
 }
 
 TEST(ExtendedFloat, InfinityAndNaNFollowTheUsualRules) {
