@@ -116,14 +116,14 @@ class CupsPrinterTest : public ::testing::Test {
 // turned into UTF-8.
 TEST_F(CupsPrinterTest, JobCarriesExactlyTheReport) {
   if (jobDirectory.empty()) GTEST_SKIP() << "QUOBEX_PRINTER_JOBS is not set";
-  const std::string customer = "Job test " + std::to_string(getpid()) + " M\x81ller";
+  const std::string tag = "Job test " + std::to_string(getpid());
+  const std::string customer = tag + " M\x81ller";
   ASSERT_EQ(printReport(customer), 0);
   std::string expected = test::expectedStartReport(customer);
   ASSERT_EQ(channelBytes(customer), expected);
   expected.replace(expected.find('\x81'), 1, "\xc3\xbc");
   const auto job = waitForFile(jobDirectory, [&](const fs::path& path) {
-    return path.extension() == ".prn" &&
-           readFile(path).find(customer.substr(0, 16)) != std::string::npos;
+    return path.extension() == ".prn" && readFile(path).find(tag + " ") != std::string::npos;
   });
   ASSERT_TRUE(job.has_value()) << "no job arrived in " << jobDirectory;
   EXPECT_EQ(readFile(*job), expected);
