@@ -29,12 +29,18 @@ std::string_view destOption(const cups_dest_t* dest, const char* name) {
   return value == nullptr ? std::string_view() : std::string_view(value);
 }
 
-bool hasReason(std::string_view reasons, std::string_view prefix) {
+// Whether the comma-separated state reasons hold the keyword as an error:
+// bare or with "-error", not as a mere warning or report.
+bool hasReason(std::string_view reasons, std::string_view keyword) {
   std::size_t start = 0;
   while (start < reasons.size()) {
     std::size_t end = reasons.find(',', start);
     if (end == std::string_view::npos) end = reasons.size();
-    if (reasons.substr(start, end - start).substr(0, prefix.size()) == prefix) return true;
+    const std::string_view reason = reasons.substr(start, end - start);
+    if (reason.substr(0, keyword.size()) == keyword) {
+      const std::string_view suffix = reason.substr(keyword.size());
+      if (suffix.empty() || suffix == "-error") return true;
+    }
     start = end + 1;
   }
   return false;
