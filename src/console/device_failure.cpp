@@ -22,7 +22,7 @@ struct FailureRow {
 
 constexpr DeviceCondition kSystem = DeviceCondition::SystemError;
 
-constexpr std::array<FailureRow, 26> kFailureTable{{
+constexpr std::array<FailureRow, 28> kFailureTable{{
     // Sharing and lock violations, write-protected media.
     {kSystem,
      ETXTBSY,
@@ -46,7 +46,9 @@ constexpr std::array<FailureRow, 26> kFailureTable{{
     {DeviceCondition::PrinterStopped,
      0,
      {kDeviceTimeout, kDeviceTimeout, kDeviceTimeout, kDeviceTimeout}},
-    // Medium errors.
+    // Medium errors: no medium in the drive, one it cannot read, any other.
+    {kSystem, ENOMEDIUM, {kDeviceTimeout, kDeviceTimeout, kDiskNotReady, kDiskNotReady}},
+    {kSystem, EMEDIUMTYPE, {kDeviceIoError, kDeviceIoError, kDiskMediaError, kDiskMediaError}},
     {kSystem, EIO, {kDeviceIoError, kDeviceIoError, kDeviceIoError, kDeviceIoError}},
     // Full disk: a short write, or a creation refused for want of space.
     {DeviceCondition::ShortWrite,

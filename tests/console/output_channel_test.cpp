@@ -310,6 +310,8 @@ TEST_F(ChannelTest, DeviceReportsBecomeTheirFailures) {
       {"quobex.txt", DeviceStatus::fromErrno(EROFS), 70},
       {"quobex.txt", DeviceStatus::fromErrno(ETXTBSY), 70},
       {"quobex.txt", DeviceStatus::fromErrno(EIO), 57},
+      {"quobex.txt", DeviceStatus::fromErrno(ENOMEDIUM), 71},
+      {"quobex.txt", DeviceStatus::fromErrno(EMEDIUMTYPE), 72},
       {"quobex.txt", DeviceStatus::fromErrno(EINVAL), 67},
   };
   for (const Case& c : openCases) {
