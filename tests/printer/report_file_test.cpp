@@ -248,6 +248,11 @@ TEST_F(ReportFileTest, DirectoryNamedLikeTheReport) {
 }
 
 TEST_F(ReportFileTest, NoFreeHandleIsTooManyFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own checks open descriptors (a pipe to probe memory), so
+  // with none left they report false faults.
+  GTEST_SKIP() << "needs free descriptors under the sanitizers";
+#endif
   writeFile("QUOBEX.TXT", oldReport);
   const int status = inChild([] {
     // The next descriptor the system would hand out is the first over the
