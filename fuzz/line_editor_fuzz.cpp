@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "console/line_input.h"
 #include "console/line_item.h"
@@ -42,22 +43,57 @@ void addKeys(testing::PacedKeys& keys, const std::uint8_t* data, std::size_t siz
   }
 }
 
-// The line, as far as it lies on the screen: the prompt was placed where no
-// line of 255 characters reaches the bottom row, so nothing scrolled.
+constexpr std::string_view kPrompt = "  Type customer's name: ";
+constexpr std::string_view kPromptEnd = "? ";
+constexpr int kLastScrollRow = kScreenRows - 1;
+
+int offsetOf(const CursorPosition& at) { return (at.row - 1) * kScreenColumns + (at.column - 1); }
+
+const Cell& cellAt(const TextScreen& screen, int offset) {
+  check(offset >= 0 && offset < kLastScrollRow * kScreenColumns);
+  return screen.image().cells[static_cast<std::size_t>(offset)];
+}
+
+// The row of the cell where ENTER was pressed: the cell of the cursor index.
+int enterRow(const EditLine& line) {
+  return (offsetOf(line.start) + static_cast<int>(line.cursor)) / kScreenColumns + 1;
+}
+
+void checkCharacters(const TextScreen& screen, int offset, std::string_view characters) {
+  for (const char c : characters)
+    check(cellAt(screen, offset++).character == static_cast<std::uint8_t>(c));
+}
+
+void checkBlankToRow24(const TextScreen& screen, int offset) {
+  for (; offset < kLastScrollRow * kScreenColumns; ++offset)
+    check(cellAt(screen, offset) == Cell{});
+}
+
+// The prompt stands on row 20 at the lowest, so the line starts at row 21,
+// column 27 at the latest, and even a line of 255 characters with the
+// cursor after it ends on row 24: the editing never scrolls. The line end
+// after ENTER does, by one row, when ENTER was pressed on row 24; the line
+// then shows one row higher. What must show: the prompt and "? " right
+// before the line, the line's characters, and blanks from its end to the
+// end of row 24 (whatever the editing wrote beyond the end it blanked
+// again); the cursor at column 1 of the row below the cell of ENTER.
 void checkShown(const TextScreen& screen, const EditLine& line) {
   check(line.characters.size() <= kMaxLineLength);
   check(line.cursor <= line.characters.size());
   check(line.characters.find('\0') == std::string::npos);
-  int offset = (line.start.row - 1) * kScreenColumns + (line.start.column - 1);
-  for (const char c : line.characters) {
-    const Cell& cell = screen.image().cells[static_cast<std::size_t>(offset++)];
-    check(cell.character == static_cast<std::uint8_t>(c));
-  }
+  const int row = enterRow(line);
+  check(row <= kLastScrollRow);
+  const bool scrolled = row == kLastScrollRow;
+  check(screen.cursorPosition() == CursorPosition{scrolled ? row : row + 1, 1});
+  const std::string before = std::string(kPrompt) + std::string(kPromptEnd);
+  const int start = offsetOf(line.start) - (scrolled ? kScreenColumns : 0);
+  checkCharacters(screen, start - static_cast<int>(before.size()), before + line.characters);
+  checkBlankToRow24(screen, start + static_cast<int>(line.characters.size()));
 }
 
 void runLine(TextScreen& screen, KeyReader& reader, int row, int column) {
   screen.placeCursor(row, column, 1, 1, 12);
-  EditLine line = startLine(screen, "  Type customer's name: ");
+  EditLine line = startLine(screen, kPrompt);
   editLine(screen, reader, line);
   checkShown(screen, line);
   if (const auto item = takeTextItem(line.characters))
@@ -66,7 +102,7 @@ void runLine(TextScreen& screen, KeyReader& reader, int row, int column) {
 
 void runReadLine(TextScreen& screen, KeyReader& reader) {
   std::string target = "former";
-  readLineWithPrompt(screen, reader, "  Type customer's name: ", target);
+  readLineWithPrompt(screen, reader, kPrompt, target);
   check(target.size() <= kMaxLineLength);
 }
 

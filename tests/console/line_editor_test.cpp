@@ -303,6 +303,26 @@ TEST_F(LineScreen, HomeAfterAScrollFindsTheStartAgain) {
   EXPECT_EQ(shown.cursor.column, 7);
 }
 
+// A prompt that does not fit on row 20 moves to row 21, and the line runs
+// on to row 24. ENTER there: the line end scrolls the line up one row and
+// leaves the function-key line on row 25 alone.
+TEST_F(LineScreen, EnterOnRow24ScrollsTheLineUpAndKeepsTheKeyLine) {
+  screen.placeCursor(20, 58);
+  start();
+  EXPECT_EQ(line.start, (CursorPosition{21, 27}));
+  const ScreenImage shown = editUntilEnter({typedAhead(std::string(220, 'a')), ctrl('T')});
+  EXPECT_EQ(shown.cursor.row, 24);
+  EXPECT_EQ(shown.cursor.column, 7);
+  EXPECT_EQ(text(20, 1, 80), "  Type customer's name: ? " + std::string(54, 'a'));
+  EXPECT_EQ(text(21, 1, 80), std::string(80, 'a'));
+  EXPECT_EQ(text(22, 1, 80), std::string(80, 'a'));
+  EXPECT_EQ(text(23, 1, 80), std::string(6, 'a') + std::string(74, ' '));
+  EXPECT_EQ(text(24, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(screen.image().at(24, 1).attribute, 0x43);
+  EXPECT_EQ(text(25, 1, 10), "1       2 ");
+  EXPECT_EQ(screen.cursorPosition(), (CursorPosition{24, 1}));
+}
+
 TEST_F(LineScreen, CtrlTSwitchesTheFunctionKeyLine) {
   start();
   editUntilEnter({"ab", ctrl('T'), "c"});
