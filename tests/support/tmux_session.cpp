@@ -28,7 +28,7 @@ std::string run(const std::string& command) {
   return output;
 }
 
-std::string quoted(const std::string& text) {
+std::string shellQuoted(const std::string& text) {
   std::string out = "'";
   for (const char c : text) {
     if (c == '\'') {
@@ -138,16 +138,16 @@ TmuxSession::TmuxSession(const std::string& command, TmuxOptions options) {
   } else {
     directory_ = options.workingDirectory;
   }
-  std::string script = "cd " + quoted(directory_) + " || exit 1; stty -g > .stty-before; ";
+  std::string script = "cd " + shellQuoted(directory_) + " || exit 1; stty -g > .stty-before; ";
   for (const auto& assignment : options.environment)
-    script += "export " + quoted(assignment) + "; ";
-  if (!options.term.empty()) script += "export TERM=" + quoted(options.term) + "; ";
+    script += "export " + shellQuoted(assignment) + "; ";
+  if (!options.term.empty()) script += "export TERM=" + shellQuoted(options.term) + "; ";
   // The program replaces the inner shell, so that shell's pid is the program's.
-  script += "sh -c " + quoted("echo $$ > .pid; exec " + command);
-  if (!options.stdinFile.empty()) script += " < " + quoted(options.stdinFile);
+  script += "sh -c " + shellQuoted("echo $$ > .pid; exec " + command);
+  if (!options.stdinFile.empty()) script += " < " + shellQuoted(options.stdinFile);
   script += "; echo $? > .status.tmp; stty -g > .stty-after; mv .status.tmp .status; sleep 600";
   tmux("new-session -d -s " + name_ + " -x " + std::to_string(options.columns) + " -y " +
-       std::to_string(options.rows) + " " + quoted("sh -c " + quoted(script)));
+       std::to_string(options.rows) + " " + shellQuoted("sh -c " + shellQuoted(script)));
   tmux("set-option -t " + name_ + " status off");
   tmux("resize-window -t " + name_ + " -x " + std::to_string(options.columns) + " -y " +
        std::to_string(options.rows));
@@ -175,7 +175,7 @@ std::string TmuxSession::readFile(const std::string& name) {
 void TmuxSession::sendKeys(const std::string& keys) { tmux("send-keys -t " + name_ + " " + keys); }
 
 void TmuxSession::typeText(const std::string& text) {
-  tmux("send-keys -t " + name_ + " -l " + quoted(text));
+  tmux("send-keys -t " + name_ + " -l " + shellQuoted(text));
 }
 
 std::vector<std::string> TmuxSession::screenRows() {
