@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <cctype>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -137,6 +138,12 @@ Step csiStep(std::string_view bytes, std::size_t start, bool alt) {
   const std::size_t parametersStart = i;
   while (i < bytes.size() && isParameterByte(byteAt(bytes, i))) ++i;
   const std::size_t intermediatesStart = i;
+  // rxvt ends its SHIFT sequences with '$', an intermediate byte elsewhere.
+  const bool rxvtShift = i < bytes.size() && bytes[i] == '$' && i > parametersStart &&
+                         std::isdigit(byteAt(bytes, parametersStart));
+  if (rxvtShift)
+    return controlMeaning(parseControl(bytes.substr(parametersStart, i - parametersStart), {}, '$'),
+                          i + 1, alt);
   while (i < bytes.size() && isIntermediateByte(byteAt(bytes, i))) ++i;
   if (i >= bytes.size()) {
     if (i - start > kLongestSequence) return dropped(i);
