@@ -257,6 +257,9 @@ class FrameWriter {
       view_.cursorStyle = style;
     }
     moveTo(cursor.row, cursor.column);
+    // The next change most likely lies beside the cursor: leave the pen in
+    // its colours.
+    setPen(image_.at(cursor.row, cursor.column).attribute);
     if (view_.cursorVisible != 1) {
       out_ += "\x1b[?25h";
       view_.cursorVisible = 1;
