@@ -1,5 +1,24 @@
 // Numeric pictures: every number the program shows goes through a text in
 // which a run of "#" marks the digit positions.
+//
+// A picture's field is a run of "#", then, when the next character is ".",
+// the point and the run of "#" after it (which may be empty: "##." shows the
+// point and no digits). Every other character is literal text. The field is
+// at most 24 positions wide, point included.
+//
+// A value is right-aligned in the field, with a "0" before the point when it
+// is below 1 and there is room. A value that needs one to four positions more
+// than the field has is written in full after a "%" ("###" with 1000 gives
+// "%1000"). With five or more positions too many it is written in exponential
+// form: "%", "-" for a negative value, the first significant digit, then "."
+// and the other significant digits when there are any, then "E+" and the
+// power of ten with at least two digits ("###" with 123456789.0 gives
+// "%1.23456789E+08", "#" with -32768 gives "%-3.2768E+04"); the digits are
+// those left after rounding to the picture. A negative value that rounds to
+// zero keeps its sign ("##.###" with -0.0004 gives "-0.000"); a zero double of
+// either sign is written without one. The program never writes
+// infinity or NaN; they come out as "%INF", "%-INF" and "%NAN" in place of
+// the field.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +42,7 @@ struct PictureField {
 
 struct DecimalDigits {
   bool negative = false;
-  std::string digits;  // "0" for zero, else no leading or trailing "0"
+  std::string digits;  // "0" for zero, else no leading or trailing "0"; empty for inf and NaN
   int exponent = 0;    // value = 0.d1d2...dn x 10^exponent
   friend bool operator==(const DecimalDigits&, const DecimalDigits&) = default;
 };
@@ -36,12 +55,16 @@ struct PictureOutput {
   bool faulty = false;
 };
 
+// The sixteen-digit decimal form: v = |value| x 10^-E in extended precision,
+// plus 922 x 2^-64, cut to sixteen digits; so the sixteenth digit is rounded
+// to nearest, a remainder of an exact half (or up to about 0.5002) dropped.
 DecimalDigits toDecimalDigits(double value);
 
 PictureOutput pictureOutput(std::string_view picture, std::int16_t value);
 PictureOutput pictureOutput(std::string_view picture, double value);
 
-// The text for a value; a faulty picture is failure 5.
+// The text for a value, rounded half up on its decimal digits to the digits
+// the picture shows; a faulty picture is failure 5.
 std::string formatWithPicture(std::string_view picture, std::int16_t value, CallSite site = {});
 std::string formatWithPicture(std::string_view picture, double value, CallSite site = {});
 
@@ -50,7 +73,10 @@ std::int16_t roundToInt16(const ExtendedFloat& value, CallSite site = {});
 
 enum class NumberEnding { EndLine, Stay };
 
-// Writes a number through a picture on the screen at the cursor.
+// Writes a number through a picture on the screen at the cursor, character by
+// character with no check that it fits the line; EndLine then ends the line.
+// For a faulty picture the characters before the fault are written, then
+// failure 5 is raised.
 void writeNumber(TextScreen& screen, std::string_view picture, std::int16_t value,
                  NumberEnding ending, CallSite site = {});
 void writeNumber(TextScreen& screen, std::string_view picture, double value, NumberEnding ending,

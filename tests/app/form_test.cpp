@@ -31,10 +31,10 @@ TEST_F(FormTest, StartScreenShowsTheStartValues) {
   answerName();
   run();
   const char* expected[] = {
-      "Users                          [   8 ]",   "Workstations                   [   8 ]",
-      "Network Interface Cards        [ 1 ]",     "Size of Server Drive(s)        [   80 ] Mb",
-      "Network Operating System       [  384 ]",  "Size of Cache Block            [ 4096 ] K",
-      "Directory Entries              [  4992 ]", "Send the Answer to:            [ Screen Only ]",
+      "Users                         [   8 ]",   "Workstations                  [   8 ]",
+      "Network Interface Cards       [ 1 ]",     "Size of Server Drive(s)       [   80 ] Mb",
+      "Network Operating System      [  384 ]",  "Size of Cache Block           [ 4096 ] K",
+      "Directory Entries             [  4992 ]", "Send the Answer to:           [ Screen Only ]",
   };
   for (int i = 0; i < 8; ++i) {
     const std::string row = text(12 + i, 20, 77);

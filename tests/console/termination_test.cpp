@@ -76,11 +76,14 @@ TEST_F(EndSequenceTest, FailureAtTheConsoleAppearsAtTheCursorAndAsksForAKey) {
   const ProgramEnd end = caught([] { raiseFailure(61, CallSite::at(0, 0x10)); });
   EXPECT_EQ(finishProgram(end, context), 61);
   EXPECT_EQ(written(), "");
-  EXPECT_EQ(rowText(screen.image(), 23, 1, 50),
+  // Below the cursor: the failure line, an empty line, the prompt; the line
+  // ends after the prompt and after the key scroll the rows up twice.
+  EXPECT_EQ(rowText(screen.image(), 21, 1, 49),
             "Disk full in module QUOBEX3  at address 0000:0010");
-  EXPECT_EQ(screen.image().at(23, 1).attribute, 0x6F);
-  EXPECT_EQ(rowText(screen.image(), 24, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(screen.image().at(21, 1).attribute, 0x6F);
+  EXPECT_EQ(rowText(screen.image(), 22, 1, 80), std::string(80, ' '));
   EXPECT_EQ(rowText(screen.image(), 23, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(rowText(screen.image(), 24, 1, 80), std::string(80, ' '));
   EXPECT_EQ(screen.cursorPosition(), (CursorPosition{24, 1}));
   EXPECT_EQ(keys.left(), 0u);
 }

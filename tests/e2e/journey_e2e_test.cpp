@@ -1,0 +1,226 @@
+// Whole journeys in a real terminal: a user's session from the name to the
+// last key, in terminals of other sizes, without UTF-8, and with the Linux
+// console's key sequences.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "calc/ram_formula.h"
+#include "console/picture.h"
+#include "support/tmux_session.h"
+
+namespace quobex {
+namespace {
+
+using testing::TmuxOptions;
+using testing::TmuxSession;
+
+constexpr int kBrightWhite = 15, kBrownAsYellow = 3, kYellow = 11, kBlue = 4;
+const std::string kHelpTop = "UP ............... Move to next field";
+
+TmuxOptions utf8Terminal() {
+  TmuxOptions options;
+  options.environment = {"COLORTERM=", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  return options;
+}
+
+std::string readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The two result rows as the program must show them for a profile.
+std::string megabytesRow(const ServerProfile& profile) {
+  return "     RAM required = " +
+         formatWithPicture("##.###", computeRamRequirement(profile).megabytes) + " MegaBytes";
+}
+std::string kilobytesRow(const ServerProfile& profile) {
+  return "           (or " + formatWithPicture("#####", computeRamRequirement(profile).kilobytes) +
+         " kilobytes)";
+}
+
+class Journey : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  std::unique_ptr<TmuxSession> start(const TmuxOptions& options = utf8Terminal()) {
+    auto session = std::make_unique<TmuxSession>(QUOBEX_BINARY, options);
+    EXPECT_TRUE(session->waitForText(7, "Type customer's name:"));
+    return session;
+  }
+
+  static void calculate(TmuxSession& session, const ServerProfile& expected) {
+    session.sendKeys("Enter");
+    ASSERT_TRUE(session.waitForText(22, "Ready to Calculate using these Values? (y/n)"));
+    session.typeText("y");
+    ASSERT_TRUE(session.waitForText(23, "kilobytes)"));
+    EXPECT_EQ(session.row(22).substr(19, 39), megabytesRow(expected));
+    EXPECT_EQ(session.row(23).substr(19, 30), kilobytesRow(expected));
+  }
+
+  static void dismissResult(TmuxSession& session) {
+    session.typeText(" ");
+    ASSERT_TRUE(session.waitForText(22, std::string(60, ' ')));
+  }
+};
+
+TEST_F(Journey, NameEveryFieldResultFileAndQuit) {
+  auto session = start();
+  session->typeText("Acme Widgets, Inc.");
+  session->sendKeys("Home");
+  session->typeText("\"");
+  session->sendKeys("End");
+  session->typeText("\"");
+  session->sendKeys("Enter");
+  ASSERT_TRUE(session->waitForText(5, kHelpTop));
+
+  // One step up on every number field, from the users row down.
+  ServerProfile profile;
+  for (int field = 0; field < 7; ++field) {
+    session->sendKeys("Right");
+    if (field < 6) session->sendKeys("Down");
+  }
+  profile.users = 9;
+  profile.workstations = 9;
+  profile.interfaceCards = 2;
+  profile.driveMegabytes = 85;
+  profile.operatingSystemKilobytes = 416;
+  profile.cacheBlock = 512;
+  profile.directoryEntries = 5120;
+  ASSERT_TRUE(session->waitForText(18, "[  5120 ]"));
+  EXPECT_NE(session->row(12).find("[   9 ]"), std::string::npos);
+  EXPECT_NE(session->row(14).find("[ 2 ]"), std::string::npos);
+  EXPECT_NE(session->row(15).find("[   85 ] Mb"), std::string::npos);
+  EXPECT_NE(session->row(16).find("[  416 ]"), std::string::npos);
+  EXPECT_NE(session->row(17).find("[  512 ] K"), std::string::npos);
+
+  calculate(*session, profile);
+  const auto cells = session->screenCells();
+  EXPECT_EQ(cells[21][30].foreground, kBrightWhite);
+  EXPECT_EQ(cells[21][30].background, kBrownAsYellow);
+  dismissResult(*session);
+  EXPECT_EQ(session->cursorRow(), 18);
+
+  // To the destination row, then on to the file.
+  session->sendKeys("Down");
+  session->sendKeys("Right");
+  ASSERT_TRUE(session->waitForText(19, "[ Screen & Printer ]"));
+  session->sendKeys("Right");
+  ASSERT_TRUE(session->waitForText(19, "[ File QUOBEX.TXT ]     "));
+  EXPECT_EQ(session->cursorRow(), 19);
+  calculate(*session, profile);
+  dismissResult(*session);
+
+  session->sendKeys("Escape");
+  EXPECT_EQ(session->waitForExit(), 0);
+  EXPECT_EQ(session->sttyAfter(), session->sttyBefore());
+
+  const std::string report = readBytes(std::filesystem::path(session->directory()) / "QUOBEX.TXT");
+  ASSERT_GE(report.size(), 3u);
+  EXPECT_EQ(report.substr(report.size() - 3), "\f\r\n");
+  EXPECT_NE(report.find("Acme Widgets, Inc."), std::string::npos);
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = report.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  EXPECT_EQ(lines, 33u);
+  for (const auto& entry : std::filesystem::directory_iterator(session->directory())) {
+    const std::string name = entry.path().filename().string();
+    if (name.front() == '.') continue;  // the session's own records
+    EXPECT_EQ(name, "QUOBEX.TXT") << "the program left something else behind";
+  }
+}
+
+TEST_F(Journey, ReportToThePrinterThroughTheSpooler) {
+  const char* server = std::getenv("CUPS_SERVER");
+  if (!server) GTEST_SKIP() << "no private print spooler (CUPS_SERVER is not set)";
+  TmuxOptions options = utf8Terminal();
+  options.environment.push_back(std::string("CUPS_SERVER=") + server);
+  auto session = start(options);
+  session->typeText("Printer Journey");
+  session->sendKeys("Enter");
+  ASSERT_TRUE(session->waitForText(5, kHelpTop));
+  session->sendKeys("Up");
+  session->sendKeys("Right");
+  ASSERT_TRUE(session->waitForText(19, "[ Screen & Printer ]"));
+  calculate(*session, ServerProfile{});
+  dismissResult(*session);
+  session->sendKeys("Escape");
+  EXPECT_EQ(session->waitForExit(), 0);
+}
+
+TEST_F(Journey, LargerTerminalDrawsAtTheTopLeft) {
+  TmuxOptions options = utf8Terminal();
+  options.columns = 120;
+  options.rows = 40;
+  auto session = start(options);
+  session->sendKeys("Enter");
+  ASSERT_TRUE(session->waitForText(5, kHelpTop));
+  EXPECT_EQ(session->row(2).substr(19, 45), std::string(15, ' ') + "QUOBEX" + std::string(24, ' '));
+  EXPECT_EQ(session->cursorRow(), 12);
+  EXPECT_EQ(session->cursorColumn(), 52);
+  session->sendKeys("Escape");
+  EXPECT_EQ(session->waitForExit(), 0);
+}
+
+TEST_F(Journey, SmallTerminalShowsAMessageThenRepaintsWhenResized) {
+  TmuxOptions options = utf8Terminal();
+  options.columns = 60;
+  options.rows = 20;
+  auto session = std::make_unique<TmuxSession>(QUOBEX_BINARY, options);
+  ASSERT_TRUE(session->waitForScreen("80"));
+  EXPECT_TRUE(session->waitForScreen("25"));
+  EXPECT_EQ(session->row(7).find("Type customer's name:"), std::string::npos);
+
+  session->resize(80, 25);
+  ASSERT_TRUE(session->waitForText(7, "Type customer's name:"));
+  session->sendKeys("Enter");
+  ASSERT_TRUE(session->waitForText(5, kHelpTop));
+  session->sendKeys("Escape");
+  EXPECT_EQ(session->waitForExit(), 0);
+}
+
+TEST_F(Journey, WithoutUtf8TheGlyphsFallBackToAscii) {
+  TmuxOptions options;
+  options.environment = {"COLORTERM=", "LANG=C", "LC_ALL=C"};
+  auto session = start(options);
+  session->sendKeys("Enter");
+  ASSERT_TRUE(session->waitForText(5, kHelpTop));
+  const std::string rule = session->row(11);
+  EXPECT_NE(rule.find(std::string(73, '=')), std::string::npos) << rule;
+  for (const auto& row : session->screenRows()) {
+    for (const char c : row) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << row;
+  }
+  const auto cells = session->screenCells();
+  EXPECT_EQ(cells[10][5].foreground, kYellow);
+  EXPECT_EQ(cells[10][5].background, kBlue);
+  session->sendKeys("Escape");
+  EXPECT_EQ(session->waitForExit(), 0);
+}
+
+TEST_F(Journey, LinuxConsoleKeySequences) {
+  TmuxOptions options = utf8Terminal();
+  options.term = "linux";
+  auto session = start(options);
+  // HOME as the Linux console sends it, then a letter put in front of the name.
+  session->typeText("mith");
+  session->typeText("\x1b[1~");
+  session->typeText("S");
+  ASSERT_TRUE(session->waitForText(7, "Smith"));
+  session->sendKeys("Enter");
+  ASSERT_TRUE(session->waitForText(5, kHelpTop));
+  // The arrows in their normal and application forms.
+  session->typeText("\x1b[B");
+  session->typeText("\x1bOC");
+  ASSERT_TRUE(session->waitForText(13, "[   9 ]"));
+  session->typeText("\x1b");
+  EXPECT_EQ(session->waitForExit(), 0);
+  EXPECT_EQ(session->sttyAfter(), session->sttyBefore());
+}
+
+}  // namespace
+}  // namespace quobex
