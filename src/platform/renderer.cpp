@@ -34,7 +34,6 @@ constexpr std::array<Rgb, 16> kPcPalette{{{0x00, 0x00, 0x00},
 constexpr int kCells = kScreenColumns * kScreenRows;
 // A run of blanks at least this long is erased rather than written.
 constexpr int kEraseRunMinimum = 9;
-constexpr int kEraseToEndMinimum = 4;
 
 std::string rgbParameters(int prefix, int colour) {
   const Rgb& rgb = kPcPalette[colour];
@@ -82,15 +81,6 @@ std::string horizontalMove(int from, int to) {
 
 bool isBlank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
 
-// The attribute most blank cells have: the colour to clear the screen in.
-int commonBlankAttribute(const ScreenImage& image) {
-  std::array<int, 256> counts{};
-  for (const Cell& cell : image.cells) {
-    if (isBlank(cell)) ++counts[cell.attribute];
-  }
-  return static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-}
-
 class FrameWriter {
  public:
   FrameWriter(TerminalView& view, const ScreenImage& image, const RenderOptions& options)
@@ -110,14 +100,10 @@ class FrameWriter {
   int index(int row, int column) const { return (row - 1) * kScreenColumns + (column - 1); }
   bool differs(int i) const { return stale_[i] || !(view_.image.cells[i] == image_.cells[i]); }
 
+  // A terminal larger than the image is cleared first; then every cell is
+  // drawn.
   void clearScreen() {
-    if (options_.eraseToEnd) {
-      const int attribute = commonBlankAttribute(image_);
-      setPen(attribute);
-      out_ += "\x1b[2J";
-      for (Cell& cell : view_.image.cells) cell = Cell{' ', static_cast<std::uint8_t>(attribute)};
-      stale_.fill(false);
-    } else {
+    if (!options_.exactSize) {
       out_ += "\x1b[0m\x1b[2J";
       view_.pen = -1;
     }
@@ -142,17 +128,18 @@ class FrameWriter {
   }
 
   // Brings the cell and perhaps a run of blanks after it up to date; returns
-  // how many cells it covered.
+  // how many cells it covered. A long run of blanks is erased in the pen's
+  // colours, but never through the last column: some terminals (tmux among
+  // them) keep no cells after an erase to the end of a row, only its colour.
   int renderChange(int row, int column) {
     const Cell& cell = image_.cells[index(row, column)];
     if (isBlank(cell)) {
-      const int run = blankRun(row, column, cell.attribute);
-      const bool reachesEnd = column + run - 1 == kScreenColumns;
-      if ((reachesEnd && options_.eraseToEnd && run >= kEraseToEndMinimum) ||
-          run >= kEraseRunMinimum) {
+      int run = blankRun(row, column, cell.attribute);
+      if (column + run - 1 == kScreenColumns) --run;
+      if (run >= kEraseRunMinimum) {
         moveTo(row, column);
         setPen(cell.attribute);
-        out_ += reachesEnd && options_.eraseToEnd ? std::string("\x1b[K") : sequence(run, 'X');
+        out_ += sequence(run, 'X');
         for (int i = 0; i < run; ++i) markShown(index(row, column + i), Cell{' ', cell.attribute});
         return run;
       }

@@ -13,9 +13,9 @@ namespace quobex {
 struct RenderOptions {
   bool utf8 = true;         // glyphs in UTF-8, else ASCII stand-ins
   bool trueColour = false;  // the PC's exact colours as 24-bit SGR
-  // The terminal is exactly 80 x 25, so erasing to the end of a row or of the
-  // screen touches nothing outside the image.
-  bool eraseToEnd = false;
+  // The terminal is exactly 80 x 25: there is nothing outside the image to
+  // clear before the first frame.
+  bool exactSize = false;
 };
 
 // What the terminal shows, as far as the renderer knows. A fresh view knows

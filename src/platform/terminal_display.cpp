@@ -68,7 +68,7 @@ void TerminalDisplay::take() {
     undo_.pushBytes(std::string(kKeyboardProtocolPop));
   }
   size_ = terminalSize(fd_);
-  render_.eraseToEnd = size_.columns == kScreenColumns && size_.rows == kScreenRows;
+  render_.exactSize = size_.columns == kScreenColumns && size_.rows == kScreenRows;
   view_ = TerminalView{};
 }
 
@@ -135,7 +135,7 @@ void TerminalDisplay::restore() {
 void TerminalDisplay::resized() {
   if (!taken_) return;
   size_ = terminalSize(fd_);
-  render_.eraseToEnd = size_.columns == kScreenColumns && size_.rows == kScreenRows;
+  render_.exactSize = size_.columns == kScreenColumns && size_.rows == kScreenRows;
   const int style = view_.cursorStyle;
   view_ = TerminalView{};
   view_.cursorStyle = style;

@@ -48,7 +48,8 @@ class ProgramInTerminal : public ::testing::Test {
 TEST_F(ProgramInTerminal, TitleRowsAndRuleLineHaveTheirColours) {
   auto session = startPastTheName();
   EXPECT_EQ(session->row(2).substr(19, 45), std::string(15, ' ') + "QUOBEX" + std::string(24, ' '));
-  EXPECT_EQ(session->row(4).substr(18, 39), std::string(15, ' ') + "BRENDAVIK" + std::string(15, ' '));
+  EXPECT_EQ(session->row(4).substr(18, 39),
+            std::string(15, ' ') + "BRENDAVIK" + std::string(15, ' '));
   std::string rule;
   for (int i = 0; i < 73; ++i) rule += "\u2550";
   EXPECT_NE(session->row(11).find(" " + rule + " "), std::string::npos);
@@ -71,6 +72,7 @@ TEST_F(ProgramInTerminal, EscapeLeavesABlueScreenAndTheTerminalAsItWas) {
   const auto cells = session->screenCells();
   ASSERT_GE(cells.size(), 24u);
   for (const int row : {0, 11, 23}) {
+    ASSERT_GE(cells[row].size(), 80u) << row;
     for (const int column : {0, 40, 79}) {
       EXPECT_EQ(cells[row][column].background, kBlue) << row << "," << column;
     }

@@ -135,7 +135,7 @@ std::vector<RenderOptions> allOptions() {
 
 std::string describe(const RenderOptions& options) {
   return std::string(options.utf8 ? "utf8" : "ascii") + (options.trueColour ? " truecolour" : "") +
-         (options.eraseToEnd ? " erase" : "");
+         (options.exactSize ? " exact" : "");
 }
 
 // The program's own start screen, drawn through the text screen.
