@@ -144,6 +144,7 @@ class FrameWriter {
         return run;
       }
     }
+    if (gapIsCheaperInPen(row, column, cell.attribute)) setPen(cell.attribute);
     moveTo(row, column);
     setPen(cell.attribute);
     writeGlyph(row, column);
@@ -180,17 +181,27 @@ class FrameWriter {
     if (view_.column == 0) view_.row = 0;
   }
 
-  // Writing the unchanged cells between the cursor and the target again,
-  // when they are cheaper than a move.
-  std::string rewriteGap(int row, int from, int to, std::size_t limit) const {
+  // Writing the unchanged cells between the cursor and the target again in
+  // the pen `pen`, when they are cheaper than a move.
+  std::string rewriteGap(int row, int from, int to, int pen, std::size_t limit) const {
     std::string gap;
     for (int column = from; column < to; ++column) {
       const int i = index(row, column);
-      if (stale_[i] || view_.image.cells[i].attribute != view_.pen) return {};
+      if (stale_[i] || view_.image.cells[i].attribute != pen) return {};
       gap += glyph(view_.image.cells[i].character);
       if (gap.size() >= limit) return {};
     }
     return gap;
+  }
+
+  // Whether the cells up to the target, in the target's colours, are cheaper
+  // to write again than the move: then the pen changes first.
+  bool gapIsCheaperInPen(int row, int column, int attribute) const {
+    if (view_.pen < 0 || view_.pen == attribute || view_.row != row || column <= view_.column) {
+      return false;
+    }
+    const std::string move = horizontalMove(view_.column, column);
+    return !rewriteGap(row, view_.column, column, attribute, move.size()).empty();
   }
 
   void moveTo(int row, int column) {
@@ -203,7 +214,7 @@ class FrameWriter {
       const std::string relative = vertical + horizontalMove(view_.column, column);
       if (relative.size() < best.size()) best = relative;
       if (row == view_.row && column > view_.column && view_.pen >= 0) {
-        const std::string gap = rewriteGap(row, view_.column, column, best.size());
+        const std::string gap = rewriteGap(row, view_.column, column, view_.pen, best.size());
         if (!gap.empty()) best = gap;
       }
     }
@@ -244,9 +255,6 @@ class FrameWriter {
       view_.cursorStyle = style;
     }
     moveTo(cursor.row, cursor.column);
-    // The next change most likely lies beside the cursor: leave the pen in
-    // its colours.
-    setPen(image_.at(cursor.row, cursor.column).attribute);
     if (view_.cursorVisible != 1) {
       out_ += "\x1b[?25h";
       view_.cursorVisible = 1;

@@ -251,18 +251,20 @@ TEST(RendererTest, AnUnchangedScreenSendsNothingAndACursorMoveOnlyTheCursor) {
   EXPECT_EQ(renderFrame(view, moved, options), "\x1b[B" + std::string(kFrameEnd));
 }
 
+// As in the program: the form, then the help box drawn over it in yellow on
+// red, then one step of the users value in yellow on blue.
 TEST(RendererTest, OneChangedDigitCostsAFewBytes) {
   const RenderOptions options{true, false, true};
   TerminalView view;
+  Emulator emulator;
   ScreenImage image = formScreen();
-  renderFrame(view, image, options);
+  emulator.feed(renderFrame(view, image, options));
+  for (int column = 19; column <= 58; ++column) image.at(5, column) = Cell{'.', 0x4E};
+  emulator.feed(renderFrame(view, image, options));
   image.at(12, 54).character = '9';
   const std::string frame = renderFrame(view, image, options);
   EXPECT_LT(frame.size(), 20u) << ::testing::PrintToString(frame);
-  Emulator emulator;
-  TerminalView fresh;
-  emulator.feed(renderFrame(fresh, formScreen(), options));
-  emulator.feed(renderFrame(fresh, image, options));
+  emulator.feed(frame);
   expectShows(emulator, image, options, "digit");
 }
 
