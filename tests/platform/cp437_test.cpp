@@ -50,7 +50,9 @@ TEST(Cp437Test, AsciiStandInsArePrintableAndReadable) {
   for (int code = 0; code < 256; ++code) {
     const char c = cp437AsciiStandIn(static_cast<std::uint8_t>(code));
     EXPECT_TRUE(c >= 0x20 && c < 0x7F) << code;
-    if (code >= 0x20 && code < 0x7F) EXPECT_EQ(c, code);
+    if (code >= 0x20 && code < 0x7F) {
+      EXPECT_EQ(c, code);
+    }
   }
   EXPECT_EQ(cp437AsciiStandIn(205), '=');  // double horizontal line
   EXPECT_EQ(cp437AsciiStandIn(196), '-');
