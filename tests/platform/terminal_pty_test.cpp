@@ -188,10 +188,18 @@ bool isRaw(const termios& modes) {
 
 constexpr const char* kFrameEnd = "\x1b[?2026l";
 
+// Waits for the form with its help box, answering the customer-name question
+// on the way when it is asked.
+bool reachTheForm(PtyProgram& program) {
+  if (!program.waitFor("BRENDAVIK")) return false;
+  const bool asked = program.waitFor("customer's name", 300ms);
+  if (asked) program.send("\r");
+  return program.waitFor("Move to next field") && program.waitFor(kFrameEnd);
+}
+
 TEST(TerminalPtyTest, RawWhileRunningAndGivenBackAfterEscape) {
   PtyProgram program(80, 25);
-  ASSERT_TRUE(program.waitFor("QUOBEX"));
-  ASSERT_TRUE(program.waitFor(kFrameEnd));
+  ASSERT_TRUE(reachTheForm(program));
   EXPECT_TRUE(isRaw(program.modes()));
   program.send("\x1b");
   const int status = program.waitForEnd();
@@ -230,7 +238,7 @@ TEST(TerminalPtyTest, CrashGivesTheTerminalBackAndDiesOfTheSignal) {
 
 TEST(TerminalPtyTest, StopFromOutsideGivesTheTerminalBackAndContinueRepaints) {
   PtyProgram program(80, 25);
-  ASSERT_TRUE(program.waitFor(kFrameEnd));
+  ASSERT_TRUE(reachTheForm(program));
   program.signal(SIGTSTP);
   ASSERT_TRUE(program.waitForStopped(true));
   EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
@@ -247,7 +255,8 @@ TEST(TerminalPtyTest, KeyboardProtocolIsSwitchedOnWhenAnsweredAndOffAtTheEnd) {
   PtyProgram program(80, 25);
   ASSERT_TRUE(program.waitFor("\x1b[?u\x1b[c"));
   program.send("\x1b[?0u\x1b[?62;22c");
-  ASSERT_TRUE(program.waitFor("\x1b[>1u"));
+  ASSERT_TRUE(reachTheForm(program));
+  EXPECT_NE(program.output().find("\x1b[>1u"), std::string::npos);
   program.send("\x1b[27u");  // ESCAPE as the protocol reports it
   const int status = program.waitForEnd();
   ASSERT_TRUE(WIFEXITED(status));
@@ -257,8 +266,8 @@ TEST(TerminalPtyTest, KeyboardProtocolIsSwitchedOnWhenAnsweredAndOffAtTheEnd) {
 
 TEST(TerminalPtyTest, WithoutTheProtocolTheQueryIsAllThatIsSent) {
   PtyProgram program(80, 25);
-  ASSERT_TRUE(program.waitFor(kFrameEnd));
   program.send("\x1b[?62;22c");
+  ASSERT_TRUE(reachTheForm(program));
   program.send("\x1b");
   EXPECT_EQ(WEXITSTATUS(program.waitForEnd()), 0);
   EXPECT_EQ(program.output().find("\x1b[>1u"), std::string::npos);
@@ -270,13 +279,15 @@ TEST(TerminalPtyTest, SmallTerminalShowsAMessageUntilItIsLargeEnough) {
   ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
   EXPECT_EQ(program.output().find("BRENDAVIK"), std::string::npos);
   program.resize(80, 25);
-  ASSERT_TRUE(program.waitFor("BRENDAVIK"));
+  ASSERT_TRUE(reachTheForm(program));
   program.send("\x1b");
   EXPECT_EQ(WEXITSTATUS(program.waitForEnd()), 0);
 }
 
 TEST(TerminalPtyTest, RedirectedInputDrivesTheProgramWhileTheScreenIsDrawn) {
-  const std::string input = "\x1b";
+  // ENTER (the name, or the form's ENTER), then ESCAPE (the form's, or the
+  // question's answer), then the end of the input.
+  const std::string input = "\r\x1b";
   PtyProgram program(80, 25, &input);
   const int status = program.waitForEnd();
   ASSERT_TRUE(WIFEXITED(status));
@@ -286,7 +297,7 @@ TEST(TerminalPtyTest, RedirectedInputDrivesTheProgramWhileTheScreenIsDrawn) {
 }
 
 TEST(TerminalPtyTest, EndOfRedirectedInputEndsNormally) {
-  const std::string input;
+  const std::string input = "\r";
   PtyProgram program(80, 25, &input);
   const int status = program.waitForEnd();
   ASSERT_TRUE(WIFEXITED(status));
