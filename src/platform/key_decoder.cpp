@@ -86,23 +86,25 @@ ControlSequence parseControl(std::string_view parameters, std::string_view inter
     parameters.remove_prefix(1);
   }
   sequence.parameters.emplace_back();
-  std::optional<int> number;
-  const auto endItem = [&] {
-    if (number) sequence.parameters.back().push_back(*number);
-    number.reset();
+  int number = 0;
+  bool haveNumber = false;
+  const auto endItem = [&](bool always) {
+    if (haveNumber || always) sequence.parameters.back().push_back(number);
+    number = 0;
+    haveNumber = false;
   };
   for (const char c : parameters) {
     if (c >= '0' && c <= '9') {
-      number = std::min(100000, number.value_or(0) * 10 + (c - '0'));
+      number = std::min(100000, number * 10 + (c - '0'));
+      haveNumber = true;
     } else if (c == ';') {
-      endItem();
+      endItem(false);
       sequence.parameters.emplace_back();
     } else if (c == ':') {
-      if (!number) number = 0;
-      endItem();
+      endItem(true);
     }
   }
-  endItem();
+  endItem(false);
   sequence.intermediates = std::string(intermediates);
   sequence.final = final;
   return sequence;

@@ -37,8 +37,12 @@ constexpr int kEraseRunMinimum = 9;
 
 std::string rgbParameters(int prefix, int colour) {
   const Rgb& rgb = kPcPalette[colour];
-  return std::to_string(prefix) + ";2;" + std::to_string(rgb.red) + ";" +
-         std::to_string(rgb.green) + ";" + std::to_string(rgb.blue);
+  std::string parameters = std::to_string(prefix);
+  for (const int part : {2, rgb.red, rgb.green, rgb.blue}) {
+    parameters += ';';
+    parameters += std::to_string(part);
+  }
+  return parameters;
 }
 
 std::string foregroundParameters(int attribute, bool trueColour) {
@@ -61,13 +65,26 @@ void append(std::string& out, std::string_view separator, const std::string& par
   out += part;
 }
 
+// CSI, the parameters, the final byte.
+std::string control(std::string_view parameters, std::string_view final) {
+  std::string out = "\x1b[";
+  out += parameters;
+  out += final;
+  return out;
+}
+
 std::string sequence(int count, char final) {
-  return "\x1b[" + (count == 1 ? std::string() : std::to_string(count)) + final;
+  return control(count == 1 ? std::string() : std::to_string(count), std::string_view(&final, 1));
 }
 
 std::string absoluteMove(int row, int column) {
   if (row == 1 && column == 1) return "\x1b[H";
-  return "\x1b[" + std::to_string(row) + (column == 1 ? "" : ";" + std::to_string(column)) + "H";
+  std::string parameters = std::to_string(row);
+  if (column != 1) {
+    parameters += ';';
+    parameters += std::to_string(column);
+  }
+  return control(parameters, "H");
 }
 
 std::string horizontalMove(int from, int to) {
@@ -75,7 +92,8 @@ std::string horizontalMove(int from, int to) {
   if (to > from) return sequence(to - from, 'C');
   const int back = from - to;
   std::string best = back <= 3 ? std::string(back, '\b') : sequence(back, 'D');
-  const std::string viaReturn = "\r" + (to > 1 ? sequence(to - 1, 'C') : std::string());
+  std::string viaReturn = "\r";
+  if (to > 1) viaReturn += sequence(to - 1, 'C');
   return viaReturn.size() < best.size() ? viaReturn : best;
 }
 
@@ -242,7 +260,7 @@ class FrameWriter {
         append(parameters, ";", backgroundParameters(attribute, options_.trueColour));
       }
     }
-    out_ += "\x1b[" + parameters + "m";
+    out_ += control(parameters, "m");
     view_.pen = attribute;
   }
 
@@ -251,7 +269,7 @@ class FrameWriter {
     if (!cursor.visible) return;
     const int style = cursorStyleFor(cursor.startLine, cursor.stopLine);
     if (style != view_.cursorStyle) {
-      out_ += "\x1b[" + std::to_string(style) + " q";
+      out_ += control(std::to_string(style), " q");
       view_.cursorStyle = style;
     }
     moveTo(cursor.row, cursor.column);
