@@ -99,6 +99,15 @@ std::string horizontalMove(int from, int to) {
 
 bool isBlank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
 
+// The attribute most blank cells have: the colour to clear the screen in.
+int commonBlankAttribute(const ScreenImage& image) {
+  std::array<int, 256> counts{};
+  for (const Cell& cell : image.cells) {
+    if (isBlank(cell)) ++counts[cell.attribute];
+  }
+  return static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
 class FrameWriter {
  public:
   FrameWriter(TerminalView& view, const ScreenImage& image, const RenderOptions& options)
@@ -118,14 +127,24 @@ class FrameWriter {
   int index(int row, int column) const { return (row - 1) * kScreenColumns + (column - 1); }
   bool differs(int i) const { return stale_[i] || !(view_.image.cells[i] == image_.cells[i]); }
 
-  // A terminal larger than the image is cleared first; then every cell is
-  // drawn.
+  // A terminal of the image's size is cleared in the colours most blanks
+  // have; a larger one in its default colours, and then every cell is drawn.
+  // Some terminals (tmux among them) keep no cells after an erase to the end
+  // of a row, only its colour: the last cell of each row is written, which
+  // makes the row whole.
   void clearScreen() {
+    view_.contentKnown = true;
     if (!options_.exactSize) {
       out_ += "\x1b[0m\x1b[2J";
       view_.pen = -1;
+      return;
     }
-    view_.contentKnown = true;
+    const int attribute = commonBlankAttribute(image_);
+    setPen(attribute);
+    out_ += "\x1b[2J";
+    for (Cell& cell : view_.image.cells) cell = Cell{' ', static_cast<std::uint8_t>(attribute)};
+    stale_.fill(false);
+    for (int row = 1; row <= kScreenRows; ++row) stale_[index(row, kScreenColumns)] = true;
   }
 
   void hideCursorIfWanted() {

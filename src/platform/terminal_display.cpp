@@ -27,7 +27,9 @@ termios rawModes(termios modes, bool keepSignalKeys) {
   return modes;
 }
 
+// A terminal that does not tell its size (0 x 0) is taken to be large enough.
 bool largeEnough(TerminalSize size) {
+  if (size.columns == 0 || size.rows == 0) return true;
   return size.columns >= kScreenColumns && size.rows >= kScreenRows;
 }
 
