@@ -3,13 +3,13 @@
 #include "platform/renderer.h"
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <random>
 #include <string>
 
 #include "console/text_screen.h"
 #include "platform/cp437.h"
+#include "platform/vterm_screen.h"
 
 namespace quobex {
 namespace {
@@ -25,50 +25,6 @@ char32_t codePointOf(std::string_view utf8) {
   if (utf8.size() == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
   return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
 }
-
-// An 80 x 25 libvterm screen with the cursor properties it was sent.
-class Emulator {
- public:
-  Emulator() : vt_(vterm_new(kScreenRows, kScreenColumns)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    callbacks_.settermprop = &Emulator::setProperty;
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Emulator() { vterm_free(vt_); }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
-
-  void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-
-  VTermScreenCell cell(int row, int column) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-  }
-  VTermPos cursor() const {
-    VTermPos position{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
-    return position;
-  }
-  bool cursorVisible() const { return cursorVisible_; }
-  int cursorShape() const { return cursorShape_; }
-
- private:
-  static int setProperty(VTermProp property, VTermValue* value, void* user) {
-    auto* self = static_cast<Emulator*>(user);
-    if (property == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean;
-    if (property == VTERM_PROP_CURSORSHAPE) self->cursorShape_ = value->number;
-    return 1;
-  }
-
-  VTerm* vt_;
-  VTermScreen* screen_;
-  VTermScreenCallbacks callbacks_{};
-  bool cursorVisible_ = true;
-  int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
-};
 
 bool colourIs(const VTermColor& colour, int pcColour, bool trueColour) {
   if (trueColour) {

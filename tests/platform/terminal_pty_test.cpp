@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/vterm_screen.h"
+
 namespace quobex {
 namespace {
 
@@ -65,6 +67,19 @@ class PtyProgram {
     }
     consumed_ = output_.find(text, consumed_) + text.size();
     return true;
+  }
+  // Reads until the screen, as a terminal shows the output, holds `text`.
+  bool waitForScreen(const std::string& text, std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+      Emulator emulator;
+      emulator.feed(output_);
+      if (emulator.shows(text)) return true;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      readSome(static_cast<int>(std::min<long>(left.count(), 50)));
+    }
   }
   void send(const std::string& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
   void signal(int number) { ::kill(pid_, number); }
@@ -248,6 +263,25 @@ TEST(TerminalPtyTest, StopFromOutsideGivesTheTerminalBackAndContinueRepaints) {
   EXPECT_TRUE(isRaw(program.modes()));
   program.send("\x1b");
   EXPECT_EQ(WEXITSTATUS(program.waitForEnd()), 0);
+  EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+}
+
+// SIGINT from outside stands for CTRL+BREAK: while a line is typed it breaks.
+TEST(TerminalPtyTest, InterruptFromOutsideIsControlBreak) {
+  PtyProgram program(80, 25);
+  ASSERT_TRUE(program.waitFor("BRENDAVIK"));
+  if (!program.waitFor("customer's name", 1s)) GTEST_SKIP() << "no line is typed at the start";
+  program.send("Bob");
+  ASSERT_TRUE(program.waitFor("b"));
+  program.signal(SIGINT);
+  ASSERT_TRUE(program.waitForScreen("Bob*Break*"));
+  ASSERT_TRUE(program.waitForScreen("Hit any key to return to system"));
+  // Keys typed during the short pause after the prompt do not answer it.
+  program.waitFor("never sent", 600ms);
+  program.send("x");
+  const int status = program.waitForEnd();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
 }
 
