@@ -33,7 +33,8 @@ TerminalHooks hooksFor(TerminalDisplay& display) {
 }  // namespace
 
 Machine openMachine() {
-  std::setlocale(LC_ALL, "");
+  // The character set only: numbers keep the C locale's form.
+  std::setlocale(LC_CTYPE, "");
   Machine machine;
   machine.flags = readConsoleFlags();
   machine.signals = std::make_unique<SignalWatch>();
