@@ -43,6 +43,8 @@ void confirmAndShow(TextScreen& screen, KeyReader& keys, const ServerProfile& pr
   const RamRequirement requirement = computeRamRequirement(profile);
   showRequirement(screen, requirement);
   if (destination == 2 || destination == 3) {
+    // The result is shown before the printer or the file is written.
+    screen.present();
     writeReport(destination, customerName, requirement, profile);
   }
   keys.nextKey();

@@ -184,7 +184,10 @@ PowerTable makePowerTable() {
 }  // namespace
 
 ExtendedFloat ExtendedFloat::fromParts(bool negative, std::uint64_t significand, int exponent) {
-  return rounded(negative, significand, exponent);
+  // Far outside the range either way the result is the same infinity or
+  // zero; the limit keeps the exponent arithmetic within int.
+  constexpr int kFarOutside = 1 << 20;
+  return rounded(negative, significand, std::clamp(exponent, -kFarOutside, kFarOutside));
 }
 
 ExtendedFloat ExtendedFloat::infinity(bool negative) {

@@ -39,7 +39,8 @@ class ExtendedFloat {
   static ExtendedFloat infinity(bool negative);
   static ExtendedFloat notANumber();
 
-  // The extended value nearest to 10^k, for 0 <= k <= kMaxPowerOfTen.
+  // The extended value nearest to 10^k, for 0 <= k <= kMaxPowerOfTen (k
+  // outside that range is taken as the nearer end).
   static ExtendedFloat powerOfTen(int k);
 
   // Rounded once to double, to nearest with ties to even; subnormal results

@@ -113,7 +113,7 @@ std::string sixteenDigits(Wide sum) {
 void roundUpLastDigit(DecimalDigits& d) {
   while (!d.digits.empty() && d.digits.back() == '9') d.digits.pop_back();
   if (d.digits.empty()) {
-    d.digits = "1";
+    d.digits.assign(1, '1');
     ++d.exponent;
   } else {
     ++d.digits.back();
@@ -129,7 +129,7 @@ void roundToPicture(DecimalDigits& d, int afterPoint) {
   if (up) {
     roundUpLastDigit(d);
   } else if (shown == 0) {
-    d.digits = "0";
+    d.digits.assign(1, '0');
     d.exponent = 0;
   }
   dropTrailingZeros(d.digits);
@@ -151,14 +151,14 @@ std::string digitsAfterPoint(const DecimalDigits& d, int count, int before) {
 }
 
 // "%", the sign, the first digit, "." and the other digits when there are
-// any, "E+" and the power of ten with at least two digits.
+// any, "E+" and the power of ten with at least two digits. Only values with
+// five or more digits before the point come here, so the power is positive.
 std::string exponentialText(const DecimalDigits& d) {
   std::string text = d.negative ? "%-" : "%";
   text += d.digits.front();
-  if (d.digits.size() > 1) text += "." + d.digits.substr(1);
-  const int power = d.exponent - 1;
-  text += power < 0 ? "E-" : "E+";
-  const std::string digits = std::to_string(std::abs(power));
+  if (d.digits.size() > 1) text.append(".").append(d.digits, 1);
+  text += "E+";
+  const std::string digits = std::to_string(d.exponent - 1);
   if (digits.size() < 2) text += '0';
   return text + digits;
 }
@@ -178,7 +178,7 @@ std::string fieldText(const DecimalDigits& d, const PictureField& field) {
   }
   if (d.negative) text += '-';
   text += zeroBeforePoint ? "0" : digitsBeforePoint(d, before);
-  if (field.point) text += "." + digitsAfterPoint(d, field.afterPoint, before);
+  if (field.point) text.append(".").append(digitsAfterPoint(d, field.afterPoint, before));
   return text;
 }
 
@@ -219,7 +219,7 @@ DecimalDigits toDecimalDigits(double value) {
     return d;
   }
   if (value == 0) {
-    d.digits = "0";
+    d.digits.assign(1, '0');
     return d;
   }
   d.negative = value < 0;
@@ -232,10 +232,6 @@ DecimalDigits toDecimalDigits(double value) {
     ++exponent;
   }
   d.digits = sixteenDigits(fixedPoint(v) + kHalfDigitIncrement);
-  if (d.digits.front() == '0') {
-    d.digits.erase(0, 1);
-    --exponent;
-  }
   d.exponent = exponent;
   dropTrailingZeros(d.digits);
   return d;

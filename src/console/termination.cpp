@@ -10,6 +10,12 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// Before the screen is set up, standard output is plain bytes wherever it goes.
+void writeBytes(EndContext& context, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), context.output);
+  std::fflush(context.output);
+}
+
 // Standard output: on the console at the cursor with the cells keeping their
 // colours, elsewhere as bytes.
 void writeOutput(EndContext& context, std::string_view text) {
@@ -17,8 +23,7 @@ void writeOutput(EndContext& context, std::string_view text) {
     context.screen.writeConsoleText(text);
     return;
   }
-  std::fwrite(text.data(), 1, text.size(), context.output);
-  std::fflush(context.output);
+  writeBytes(context, text);
 }
 
 void pause(int milliseconds) { ::poll(nullptr, 0, milliseconds); }
@@ -77,10 +82,12 @@ int finishProgram(const ProgramEnd& end, EndContext& context) {
       promptForKey(context);
       break;
     case EndCause::Startup:
-      writeOutput(context, kLineEnd);
-      writeOutput(context, end.text);
-      writeOutput(context, kLineEnd);
-      break;
+      // The short form: no location, no prompt, and the screen, never set
+      // up, is not given back.
+      writeBytes(context, kLineEnd);
+      writeBytes(context, end.text);
+      writeBytes(context, kLineEnd);
+      return exitStatusFor(end);
   }
   restore(context);
   return exitStatusFor(end);

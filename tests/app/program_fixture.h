@@ -18,6 +18,7 @@ struct ReportCall {
   std::string customerName;
   RamRequirement requirement;
   ServerProfile profile;
+  std::string shownResultRow;  // row 22 as the display shows it when the report starts
 };
 
 class ProgramFixture : public ::testing::Test {
@@ -30,7 +31,8 @@ class ProgramFixture : public ::testing::Test {
   Services services{screen, reader,
                     [this](int destination, const std::string& name,
                            const RamRequirement& requirement, const ServerProfile& profile) {
-                      reports.push_back({destination, name, requirement, profile});
+                      reports.push_back({destination, name, requirement, profile,
+                                         rowText(display.shown(), 22, 20, 65)});
                     }};
   ProgramState state;
 

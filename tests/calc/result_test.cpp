@@ -94,6 +94,9 @@ TEST_F(ResultTest, ReportIsWrittenForPrinterAndFileOnly) {
     EXPECT_EQ(reports.back().customerName, "Acme");
     EXPECT_EQ(reports.back().requirement.kilobytes, 743.5880021119118);
     EXPECT_EQ(reports.back().profile, ServerProfile{});
+    // The result is on the display before the report goes to the slower device.
+    EXPECT_EQ(reports.back().shownResultRow,
+              "     RAM required =  0.744 MegaBytes       " + std::string(3, ' '));
   }
   arrow(77);
   keys.type("\ry ");

@@ -109,6 +109,8 @@ TEST(ExtendedFloat, RangeOfTheExtendedFormat) {
   EXPECT_TRUE(largest.isFinite());
   EXPECT_EQ((largest * X::fromInt(2)).kind(), X::Kind::Infinity);
   EXPECT_EQ((largest + parts(1, X::kMaxExponent - 64)).kind(), X::Kind::Infinity);
+  EXPECT_EQ(parts(1, std::numeric_limits<int>::max()).kind(), X::Kind::Infinity);
+  EXPECT_TRUE(parts(~std::uint64_t{0}, std::numeric_limits<int>::min()).isZero());
 }
 
 TEST(ExtendedFloat, InfinityAndNaNFollowTheUsualRules) {
@@ -240,10 +242,6 @@ DecimalDigits hardwareDigits(double x) {
       std::to_string(static_cast<std::uint64_t>(sum * 10'000'000'000'000'000u >> 67));
   if (digits.size() < 16) {
     digits.insert(0, 16 - digits.size(), '0');
-  }
-  if (digits.front() == '0') {
-    digits.erase(0, 1);
-    --e;
   }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   return {x < 0, digits, e};

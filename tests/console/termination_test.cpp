@@ -110,6 +110,21 @@ TEST_F(EndSequenceTest, StartupFailureIsTheShortForm) {
       caught([] { raiseStartupFailure("Error during run-time initialization"); });
   EXPECT_EQ(finishProgram(end, context), 255);
   EXPECT_EQ(written(), "\r\nError during run-time initialization\r\n");
+  EXPECT_FALSE(display.restored());
+}
+
+// The screen was never set up: the text goes out as it stands, even at the
+// console, with no prompt, and the screen is neither drawn nor given back.
+TEST_F(EndSequenceTest, StartupFailureAtTheConsoleLeavesTheScreenAlone) {
+  context.inputIsConsole = context.outputIsConsole = true;
+  keys.type("k");
+  const ProgramEnd end = caught([] { raiseStartupFailure("Out of memory"); });
+  EXPECT_EQ(finishProgram(end, context), 255);
+  EXPECT_EQ(written(), "\r\nOut of memory\r\n");
+  EXPECT_EQ(keys.left(), 1u);
+  EXPECT_EQ(channelCloses, 0);
+  EXPECT_EQ(display.presents(), 0);
+  EXPECT_FALSE(display.restored());
 }
 
 TEST(CallSiteTest, LocationIsTheCallersLineInFourHexDigits) {

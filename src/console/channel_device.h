@@ -1,0 +1,84 @@
+// The machine behind an output channel: printer ports and report files. The
+// channel logic talks only to these interfaces; the real ones live in
+// src/platform, in-memory ones in the tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace quobex {
+
+// How a device operation ended. A system error carries its errno value; the
+// printer conditions are what a printer or its spooler can report.
+enum class DeviceCondition {
+  Ok,
+  SystemError,     // `systemError` holds the errno value
+  ShortWrite,      // fewer bytes written than asked
+  NoPrinter,       // no printer there, or it takes no jobs
+  PrinterStopped,  // the printer is not ready
+  OutOfPaper,
+  WriteFault,  // the printer refused or lost the output
+};
+
+struct DeviceStatus {
+  DeviceCondition condition = DeviceCondition::Ok;
+  int systemError = 0;
+
+  bool ok() const { return condition == DeviceCondition::Ok; }
+  static DeviceStatus fromErrno(int error) { return {DeviceCondition::SystemError, error}; }
+};
+
+// An open printer: every byte is handed over as it comes. Destroying a
+// handle that was not closed closes it quietly.
+class PrinterHandle {
+ public:
+  virtual ~PrinterHandle() = default;
+  virtual DeviceStatus writeByte(std::uint8_t byte) = 0;
+  // Ends the output; reports what became of it.
+  virtual DeviceStatus close() = 0;
+};
+
+struct PrinterOpening {
+  std::unique_ptr<PrinterHandle> handle;  // null unless status is ok
+  DeviceStatus status;
+};
+
+// The printers LPT1 to LPT3.
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  virtual PrinterOpening open(int printerNumber) = 0;
+};
+
+// An open report file. Its previous content stays until `commit`; `abandon`,
+// a failed `commit` or destroying the handle without a commit leave the
+// previous content as it was.
+class ReportFileHandle {
+ public:
+  virtual ~ReportFileHandle() = default;
+  // Discards whatever the file held before.
+  virtual DeviceStatus cut() = 0;
+  virtual DeviceStatus writeBlock(std::span<const std::uint8_t> bytes) = 0;
+  // Makes the written bytes the file's content and closes the file.
+  virtual DeviceStatus commit() = 0;
+  // Closes the file and leaves its previous content as it was.
+  virtual void abandon() noexcept = 0;
+};
+
+struct FileOpening {
+  std::unique_ptr<ReportFileHandle> handle;  // null unless status is ok
+  DeviceStatus status;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // The current directory, as an absolute path.
+  virtual DeviceStatus currentDirectory(std::string& directory) = 0;
+  // Opens the file for writing, creating it when missing.
+  virtual FileOpening open(const std::string& path) = 0;
+};
+
+}  // namespace quobex

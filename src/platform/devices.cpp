@@ -1,0 +1,12 @@
+#include "platform/devices.h"
+
+#include "platform/cups_printer.h"
+#include "platform/report_file_system.h"
+
+namespace quobex {
+
+MachineDevices makeMachineDevices() {
+  return {std::make_unique<CupsPrinterPort>(), std::make_unique<ReportFileSystem>()};
+}
+
+}  // namespace quobex

@@ -1,0 +1,197 @@
+// The report on a real printer through a private CUPS spooler (started by
+// start-spooler.sh): the job carries exactly the report, a PDF printer
+// makes a PDF of it, and the spooler's faults become their failures.
+#include <cups/cups.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "calc/expected_report.h"
+#include "calc/report.h"
+#include "console/channel_fakes.h"
+#include "platform/cups_printer.h"
+#include "platform/devices.h"
+
+namespace quobex {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// Waits up to 30 seconds for a file in the directory that the test finds.
+std::optional<fs::path> waitForFile(const fs::path& directory,
+                                    const std::function<bool(const fs::path&)>& wanted) {
+  for (int i = 0; i < 300; ++i) {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(directory, ignored)) {
+      if (wanted(entry.path())) return entry.path();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
+}
+
+// The text of a PDF file when the system can extract it, else empty.
+std::string pdfText(const fs::path& pdf) {
+  const fs::path text = fs::path(pdf).replace_extension(".txt");
+  const std::string command =
+      "pdftotext -layout '" + pdf.string() + "' '" + text.string() + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return {};
+  std::string content = readFile(text);
+  fs::remove(text);
+  return content;
+}
+
+// The failure the report ends with on the printer, 0 when it is written.
+int printReport(const std::string& customer) {
+  CupsPrinterPort printers;
+  test::FakeFileSystem files;
+  OutputChannels channels(printers, files);
+  const ServerProfile profile;
+  try {
+    writeReport(channels, 2, customer, computeRamRequirement(profile), profile);
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.cause, EndCause::Failure);
+    return end.number;
+  }
+  return 0;
+}
+
+// The bytes the channel hands to a printer for the report.
+std::string channelBytes(const std::string& customer) {
+  test::FakePrinterPort printers;
+  test::FakeFileSystem files;
+  OutputChannels channels(printers, files);
+  const ServerProfile profile;
+  writeReport(channels, 2, customer, computeRamRequirement(profile), profile);
+  return printers.printers[1].bytes;
+}
+
+class CupsPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* server = std::getenv("CUPS_SERVER");
+    if (server == nullptr || *server == '\0') {
+      GTEST_SKIP() << "CUPS_SERVER is not set: no private spooler for the printer tests";
+    }
+    mainServer = server;
+    if (const char* jobs = std::getenv("QUOBEX_PRINTER_JOBS")) jobDirectory = jobs;
+    unsetenv("LPDEST");
+    unsetenv("PRINTER");
+  }
+  void TearDown() override {
+    unsetenv("LPDEST");
+    cupsSetServer(mainServer.empty() ? nullptr : mainServer.c_str());
+  }
+
+  // The default destination is the named queue, for this process.
+  void useQueue(const char* queue) { setenv("LPDEST", queue, 1); }
+  bool queueExists(const char* queue) {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue, nullptr);
+    cupsFreeDests(dest != nullptr ? 1 : 0, dest);
+    return dest != nullptr;
+  }
+
+  std::string mainServer;
+  fs::path jobDirectory;
+};
+
+// The job holds the channel's bytes exactly, the code page's upper half
+// turned into UTF-8.
+TEST_F(CupsPrinterTest, JobCarriesExactlyTheReport) {
+  if (jobDirectory.empty()) GTEST_SKIP() << "QUOBEX_PRINTER_JOBS is not set";
+  const std::string tag = "Job test " + std::to_string(getpid());
+  const std::string customer = tag + " M\x81ller";
+  ASSERT_EQ(printReport(customer), 0);
+  std::string expected = test::expectedStartReport(customer);
+  ASSERT_EQ(channelBytes(customer), expected);
+  expected.replace(expected.find('\x81'), 1, "\xc3\xbc");
+  const auto job = waitForFile(jobDirectory, [&](const fs::path& path) {
+    return path.extension() == ".prn" && readFile(path).find(tag + " ") != std::string::npos;
+  });
+  ASSERT_TRUE(job.has_value()) << "no job arrived in " << jobDirectory;
+  EXPECT_EQ(readFile(*job), expected);
+}
+
+TEST_F(CupsPrinterTest, PdfPrinterMakesAPdfOfTheReport) {
+  if (!queueExists("quobex-pdf")) GTEST_SKIP() << "no cups-pdf queue on the test spooler";
+  const passwd* user = getpwnam(cupsUser());
+  if (user == nullptr) GTEST_SKIP() << "the requesting user has no home for its PDF files";
+  const fs::path output = fs::path(user->pw_dir) / "PDF";
+  const auto started = fs::file_time_type::clock::now() - std::chrono::seconds(1);
+  useQueue("quobex-pdf");
+  ASSERT_EQ(printReport("PDF test"), 0);
+  const auto pdf = waitForFile(output, [&](const fs::path& path) {
+    const std::string content = readFile(path);
+    return path.extension() == ".pdf" && fs::last_write_time(path) >= started &&
+           content.rfind("%PDF-", 0) == 0 && content.find("%%EOF") != std::string::npos;
+  });
+  ASSERT_TRUE(pdf.has_value()) << "no PDF in " << output;
+  // The PDF printer embeds its own font, so the text cannot be read back;
+  // its lines can: the first page holds the report's 14 lines that are not
+  // empty. (The line end after the closing form feed starts a second page.)
+  const std::string text = pdfText(*pdf);
+  if (!text.empty()) {
+    std::istringstream lines(text.substr(0, text.find('\f')));
+    int filled = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find_first_not_of(' ') != std::string::npos) ++filled;
+    }
+    EXPECT_EQ(filled, 14) << text;
+  }
+  fs::remove(*pdf);
+}
+
+TEST_F(CupsPrinterTest, SpoolerFaultsBecomeTheirFailures) {
+  struct Case {
+    const char* queue;
+    int failure;
+    const char* user = nullptr;  // the requesting user, when not the one running
+  };
+  const Case cases[] = {
+      {"quobex-rejecting", 68}, {"quobex-stopped", 24},
+      {"quobex-no-paper", 27},  {"quobex-denied", 25, "quobex-refused"},
+      {"no-such-queue", 68},
+  };
+  for (const Case& c : cases) {
+    useQueue(c.queue);
+    const std::string user = cupsUser();
+    if (c.user != nullptr) cupsSetUser(c.user);
+    EXPECT_EQ(printReport("Fault test"), c.failure) << c.queue;
+    cupsSetUser(user.c_str());
+  }
+}
+
+TEST_F(CupsPrinterTest, NoDefaultDestinationIsDeviceUnavailable) {
+  const char* empty = std::getenv("QUOBEX_EMPTY_CUPS_SERVER");
+  if (empty == nullptr) GTEST_SKIP() << "QUOBEX_EMPTY_CUPS_SERVER is not set";
+  cupsSetServer(empty);
+  EXPECT_EQ(printReport("No default"), 68);
+}
+
+// A spooler that is not there is given up at once.
+TEST_F(CupsPrinterTest, NoSpoolerIsDeviceUnavailable) {
+  const fs::path missing =
+      fs::temp_directory_path() / ("quobex-no-spooler-" + std::to_string(getpid()) + ".sock");
+  cupsSetServer(missing.c_str());
+  EXPECT_EQ(printReport("No spooler"), 68);
+}
+
+}  // namespace
+}  // namespace quobex
