@@ -7,10 +7,13 @@
 
 #include "app/main_loop.h"
 #include "app/program_state.h"
+#include "calc/report.h"
 #include "console/failure.h"
 #include "console/key_reader.h"
+#include "console/output_channel.h"
 #include "console/termination.h"
 #include "console/text_screen.h"
+#include "platform/devices.h"
 #include "platform/machine.h"
 
 namespace {
@@ -43,15 +46,18 @@ ProgramEnd runUntilEnd(Services& services, ProgramState& state) {
 int runOnMachine(Machine& machine) {
   TextScreen screen(*machine.display);
   KeyReader keys(*machine.keys, screen);
-  // The written report is not wired yet: the destinations 2 and 3 write
-  // nothing for now.
-  Services services{screen, keys, [](int, const std::string&, const RamRequirement&, const ServerProfile&) {}};
+  MachineDevices devices = makeMachineDevices();
+  OutputChannels channels(*devices.printers, *devices.files);
+  Services services{screen, keys,
+                    [&channels](int destination, const std::string& customerName,
+                                const RamRequirement& requirement, const ServerProfile& profile) {
+                      writeReport(channels, destination, customerName, requirement, profile);
+                    }};
   ProgramState state;
   const ProgramEnd end = runUntilEnd(services, state);
 
-  // Output channels are not wired yet: there is nothing to close.
-  EndContext context{screen, keys, [] {}, machine.flags.inputIsConsole,
-                     machine.flags.outputIsConsole};
+  EndContext context{screen, keys, [&channels] { channels.closeAllChannels(); },
+                     machine.flags.inputIsConsole, machine.flags.outputIsConsole};
   try {
     return finishProgram(end, context);
   } catch (...) {
