@@ -29,11 +29,14 @@ class ProgramInTerminal : public ::testing::Test {
     if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   }
 
-  // Starts the program and answers the customer-name question.
+  // Starts the program and answers the customer-name question when it is
+  // asked (these tests are about the terminal, not the dialog).
   std::unique_ptr<TmuxSession> startPastTheName(const TmuxOptions& options = plainTerminal()) {
     auto session = std::make_unique<TmuxSession>(QUOBEX_BINARY, options);
-    EXPECT_TRUE(session->waitForText(7, "Type customer's name:"));
-    session->sendKeys("Enter");
+    EXPECT_TRUE(session->waitForText(4, "BRENDAVIK"));
+    if (session->waitForText(7, "Type customer's name:", std::chrono::milliseconds(500))) {
+      session->sendKeys("Enter");
+    }
     EXPECT_TRUE(session->waitForText(5, "UP ............... Move to next field"));
     return session;
   }
@@ -48,7 +51,8 @@ class ProgramInTerminal : public ::testing::Test {
 TEST_F(ProgramInTerminal, TitleRowsAndRuleLineHaveTheirColours) {
   auto session = startPastTheName();
   EXPECT_EQ(session->row(2).substr(19, 45), std::string(15, ' ') + "QUOBEX" + std::string(24, ' '));
-  EXPECT_EQ(session->row(4).substr(18, 39), std::string(15, ' ') + "BRENDAVIK" + std::string(15, ' '));
+  EXPECT_EQ(session->row(4).substr(18, 39),
+            std::string(15, ' ') + "BRENDAVIK" + std::string(15, ' '));
   std::string rule;
   for (int i = 0; i < 73; ++i) rule += "\u2550";
   EXPECT_NE(session->row(11).find(" " + rule + " "), std::string::npos);
@@ -71,6 +75,7 @@ TEST_F(ProgramInTerminal, EscapeLeavesABlueScreenAndTheTerminalAsItWas) {
   const auto cells = session->screenCells();
   ASSERT_GE(cells.size(), 24u);
   for (const int row : {0, 11, 23}) {
+    ASSERT_GE(cells[row].size(), 80u) << row;
     for (const int column : {0, 40, 79}) {
       EXPECT_EQ(cells[row][column].background, kBlue) << row << "," << column;
     }

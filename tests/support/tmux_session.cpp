@@ -94,9 +94,10 @@ void applySgr(const std::string& parameters, TerminalCell& pen) {
   }
 }
 
-std::vector<TerminalCell> parseRow(const std::string& line) {
+// tmux writes each row's colours as changes from the end of the row before,
+// so the pen carries over from row to row.
+std::vector<TerminalCell> parseRow(const std::string& line, TerminalCell& pen) {
   std::vector<TerminalCell> cells;
-  TerminalCell pen;
   for (std::size_t i = 0; i < line.size();) {
     const auto c = static_cast<unsigned char>(line[i]);
     if (c == 0x1B && i + 1 < line.size() && line[i + 1] == '[') {
@@ -189,8 +190,9 @@ std::string TmuxSession::row(int row) {
 
 std::vector<std::vector<TerminalCell>> TmuxSession::screenCells() {
   std::vector<std::vector<TerminalCell>> cells;
+  TerminalCell pen;
   for (const auto& line : splitLines(tmux("capture-pane -p -e -N -t " + name_))) {
-    cells.push_back(parseRow(line));
+    cells.push_back(parseRow(line, pen));
   }
   return cells;
 }

@@ -1,0 +1,233 @@
+#include "platform/key_decoder.h"
+
+#include <cctype>
+#include <optional>
+
+#include "platform/cp437.h"
+#include "platform/key_sequences.h"
+
+namespace quobex {
+
+namespace {
+
+constexpr char kEsc = 0x1B;
+
+using Kind = Decoded::Kind;
+
+// How one step of decoding ended: `length` bytes taken from the front of the
+// buffer (0 while more bytes are needed) and what they meant.
+struct Step {
+  std::size_t length = 0;
+  Decoded result;  // Nothing: the bytes meant no key
+};
+
+Step needMore() { return Step{0, Decoded{Kind::NeedMore, {}}}; }
+Step dropped(std::size_t length) { return Step{length, Decoded{}}; }
+Step keyStep(std::size_t length, std::optional<KeyPair> key) {
+  if (!key) return dropped(length);
+  return Step{length, Decoded{Kind::Key, *key}};
+}
+
+unsigned char byteAt(std::string_view bytes, std::size_t i) {
+  return static_cast<unsigned char>(bytes[i]);
+}
+
+std::size_t utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// A UTF-8 character at the front: its code point and length; length 0 when
+// more bytes are needed, nothing when the bytes are not UTF-8.
+std::optional<std::pair<char32_t, std::size_t>> utf8At(std::string_view bytes) {
+  const std::size_t length = utf8Length(byteAt(bytes, 0));
+  if (length == 0) return std::nullopt;
+  char32_t codePoint = byteAt(bytes, 0) & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= bytes.size()) return std::pair<char32_t, std::size_t>{0, 0};
+    if ((byteAt(bytes, i) & 0xC0) != 0x80) return std::nullopt;
+    codePoint = (codePoint << 6) | (byteAt(bytes, i) & 0x3F);
+  }
+  return std::pair<char32_t, std::size_t>{codePoint, length};
+}
+
+// A byte outside escape sequences: control codes and ASCII as they are, DEL
+// as BACKSPACE, NUL as CTRL+2, UTF-8 turned into code page 437.
+Step plainStep(std::string_view bytes, Modifiers modifiers, std::size_t offset) {
+  const unsigned char byte = byteAt(bytes, 0);
+  if (byte == 0) return keyStep(offset + 1, KeyPair{0, 3});
+  if (byte < 0x80) {
+    if (!modifiers.alt) {
+      if (byte == 127 || byte == 8 || byte == 13 || byte == 9 || byte == 27) {
+        return keyStep(offset + 1, pcKeyForCharacter(byte == 8 ? 127 : byte, modifiers));
+      }
+      return keyStep(offset + 1, KeyPair{byte, 0});
+    }
+    if (byte >= 1 && byte <= 26 && byte != 8 && byte != 9 && byte != 13) return dropped(offset + 1);
+    return keyStep(offset + 1, pcKeyForCharacter(byte, modifiers));
+  }
+  const auto character = utf8At(bytes);
+  if (!character) return dropped(offset + 1);
+  if (character->second == 0) return needMore();
+  return keyStep(offset + character->second, pcKeyForCharacter(character->first, modifiers));
+}
+
+bool isParameterByte(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
+bool isIntermediateByte(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
+bool isFinalByte(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+
+ControlSequence parseControl(std::string_view parameters, std::string_view intermediates,
+                             char final) {
+  ControlSequence sequence;
+  if (!parameters.empty() && parameters[0] >= '<' && parameters[0] <= '?') {
+    sequence.prefix = parameters[0];
+    parameters.remove_prefix(1);
+  }
+  sequence.parameters.emplace_back();
+  int number = 0;
+  bool haveNumber = false;
+  const auto endItem = [&](bool always) {
+    if (haveNumber || always) sequence.parameters.back().push_back(number);
+    number = 0;
+    haveNumber = false;
+  };
+  for (const char c : parameters) {
+    if (c >= '0' && c <= '9') {
+      number = std::min(100000, number * 10 + (c - '0'));
+      haveNumber = true;
+    } else if (c == ';') {
+      endItem(false);
+      sequence.parameters.emplace_back();
+    } else if (c == ':') {
+      endItem(true);
+    }
+  }
+  endItem(false);
+  sequence.intermediates = std::string(intermediates);
+  sequence.final = final;
+  return sequence;
+}
+
+Step controlMeaning(const ControlSequence& sequence, std::size_t length, bool alt) {
+  if (sequence.prefix == '?' && sequence.final == 'u') {
+    return Step{length, Decoded{Kind::KittyReply, {}}};
+  }
+  if (sequence.prefix == '?' && sequence.final == 'c') {
+    return Step{length, Decoded{Kind::DeviceAttributes, {}}};
+  }
+  auto key = keyOfCsi(sequence);
+  if (key && alt && key->character == 0 && key->scan != 0) {
+    // ESC before a sequence is ALT on the key the sequence names.
+    ControlSequence withAlt = sequence;
+    const int bits = std::max(1, withAlt.parameter(1, 1)) - 1;
+    if (withAlt.parameters.size() < 2) withAlt.parameters.resize(2);
+    if (withAlt.parameters[0].empty()) withAlt.parameters[0].push_back(1);
+    withAlt.parameters[1] = {1 + (bits | 2)};
+    key = keyOfCsi(withAlt);
+  }
+  return keyStep(length, key);
+}
+
+// ESC [ ... at `start`: a whole CSI sequence, or need more.
+Step csiStep(std::string_view bytes, std::size_t start, bool alt) {
+  std::size_t i = start + 2;
+  if (i < bytes.size() && bytes[i] == '[') {  // the Linux console's F1 to F5
+    if (i + 1 >= bytes.size()) return needMore();
+    return keyStep(i + 2, keyOfLinuxFunction(bytes[i + 1]));
+  }
+  const std::size_t parametersStart = i;
+  while (i < bytes.size() && isParameterByte(byteAt(bytes, i))) ++i;
+  const std::size_t intermediatesStart = i;
+  // rxvt ends its SHIFT sequences with '$', an intermediate byte elsewhere.
+  const bool rxvtShift = i < bytes.size() && bytes[i] == '$' && i > parametersStart &&
+                         std::isdigit(byteAt(bytes, parametersStart));
+  if (rxvtShift)
+    return controlMeaning(parseControl(bytes.substr(parametersStart, i - parametersStart), {}, '$'),
+                          i + 1, alt);
+  while (i < bytes.size() && isIntermediateByte(byteAt(bytes, i))) ++i;
+  if (i >= bytes.size()) {
+    if (i - start > kLongestSequence) return dropped(i);
+    return needMore();
+  }
+  if (!isFinalByte(byteAt(bytes, i))) return dropped(i);  // broken: drop up to the odd byte
+  const auto sequence =
+      parseControl(bytes.substr(parametersStart, intermediatesStart - parametersStart),
+                   bytes.substr(intermediatesStart, i - intermediatesStart), bytes[i]);
+  return controlMeaning(sequence, i + 1, alt);
+}
+
+// ESC O [modifier] final at `start`.
+Step ss3Step(std::string_view bytes, std::size_t start, bool alt) {
+  std::size_t i = start + 2;
+  int modifier = 1;
+  if (i < bytes.size() && bytes[i] >= '1' && bytes[i] <= '9') modifier = bytes[i++] - '0';
+  if (i >= bytes.size()) return needMore();
+  if (!isFinalByte(byteAt(bytes, i))) return dropped(i);
+  if (alt) modifier = 1 + ((modifier - 1) | 2);
+  return keyStep(i + 1, keyOfSs3(modifier, bytes[i]));
+}
+
+// Bytes starting with ESC.
+Step escapeStep(std::string_view bytes) {
+  if (bytes.size() < 2) return needMore();
+  std::size_t start = 0;
+  bool alt = false;
+  if (bytes[1] == kEsc) {  // ESC ESC [ ... is ALT with a sequence
+    if (bytes.size() < 3) return needMore();
+    if (bytes[2] != '[' && bytes[2] != 'O') return keyStep(1, KeyPair{27, 1});
+    start = 1;
+    alt = true;
+  }
+  if (bytes.size() < start + 3) {
+    if (bytes[start + 1] == '[' || bytes[start + 1] == 'O') return needMore();
+  } else if (bytes[start + 1] == '[') {
+    return csiStep(bytes, start, alt);
+  } else if (bytes[start + 1] == 'O') {
+    return ss3Step(bytes, start, alt);
+  }
+  return plainStep(bytes.substr(1), Modifiers{false, true, false}, 1);
+}
+
+// What the held bytes mean once the input has been quiet for the timeout:
+// ESC alone is ESCAPE, ESC with '[' or 'O' is ALT with that key, an unfinished
+// sequence is dropped.
+Step settledStep(std::string_view bytes) {
+  if (bytes.size() == 1 || bytes[1] == kEsc) return keyStep(1, KeyPair{27, 1});
+  if (bytes.size() == 2) {
+    return keyStep(
+        2, pcKeyForCharacter(static_cast<unsigned char>(bytes[1]), Modifiers{false, true, false}));
+  }
+  return dropped(bytes.size());
+}
+
+Step decodeStep(std::string_view bytes, int quietMs) {
+  if (bytes[0] != kEsc) return plainStep(bytes, Modifiers{}, 0);
+  Step step = escapeStep(bytes);
+  if (step.result.kind == Kind::NeedMore && quietMs >= kEscapeTimeoutMs) {
+    step = settledStep(bytes);
+  }
+  return step;
+}
+
+}  // namespace
+
+Decoded KeyDecoder::next(int quietMs) {
+  while (!buffer_.empty()) {
+    const Step step = decodeStep(buffer_, quietMs);
+    if (step.result.kind == Kind::NeedMore) {
+      // Bytes that are not ESC-led cannot wait for ever (a broken UTF-8 lead).
+      if (buffer_[0] != kEsc && quietMs >= kEscapeTimeoutMs) {
+        buffer_.erase(0, 1);
+        continue;
+      }
+      return step.result;
+    }
+    buffer_.erase(0, step.length);
+    if (step.result.kind != Kind::Nothing) return step.result;
+  }
+  return Decoded{};
+}
+
+}  // namespace quobex

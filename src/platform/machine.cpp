@@ -1,0 +1,65 @@
+#include "platform/machine.h"
+
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string_view>
+
+#include "console/failure.h"
+#include "platform/cp437.h"
+#include "platform/stdin_key_source.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_key_source.h"
+
+namespace quobex {
+
+namespace {
+
+constexpr std::string_view kStartupFailureText = "Error during run-time initialization";
+
+bool terminalHasTrueColour() {
+  const char* value = std::getenv("COLORTERM");
+  if (value == nullptr) return false;
+  const std::string_view colours(value);
+  return colours == "truecolor" || colours == "24bit";
+}
+
+TerminalHooks hooksFor(TerminalDisplay& display) {
+  return TerminalHooks{[&display] { display.resized(); }, [&display] { display.suspend(); },
+                       [&display] { display.resume(); }};
+}
+
+}  // namespace
+
+Machine openMachine() {
+  // The character set only: numbers keep the C locale's form.
+  std::setlocale(LC_CTYPE, "");
+  Machine machine;
+  machine.flags = readConsoleFlags();
+  machine.signals = std::make_unique<SignalWatch>();
+  if (!machine.signals->ready()) raiseStartupFailure(kStartupFailureText);
+  machine.terminal = FileDescriptor(openControllingTerminal());
+  if (machine.terminal.get() < 0) {
+    machine.display = std::make_unique<MemoryDisplay>();
+    machine.keys =
+        std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(), TerminalHooks{});
+    return machine;
+  }
+  TerminalDisplayOptions options;
+  options.utf8 = localeIsUtf8();
+  options.trueColour = terminalHasTrueColour();
+  options.keepSignalKeys = !machine.flags.inputIsConsole;
+  auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
+  if (machine.flags.inputIsConsole) {
+    machine.keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
+                                                       display.get());
+  } else {
+    machine.keys =
+        std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(), hooksFor(*display));
+  }
+  machine.display = std::move(display);
+  return machine;
+}
+
+}  // namespace quobex

@@ -1,0 +1,83 @@
+#include "platform/signal_watch.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/terminal_undo.h"
+
+namespace quobex {
+
+namespace {
+
+constexpr int kRecordedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+
+int signalPipe = -1;
+
+extern "C" void recordSignal(int signal) {
+  const int saved = errno;
+  const unsigned char number = static_cast<unsigned char>(signal);
+  if (signalPipe >= 0) (void)!::write(signalPipe, &number, 1);
+  errno = saved;
+}
+
+extern "C" void crashSignal(int signal) {
+  restoreTerminalAfterCrash();
+  // The handler was reset on entry (SA_RESETHAND): the signal now takes its
+  // default action once this handler returns.
+  ::raise(signal);
+}
+
+bool install(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  return ::sigaction(signal, &action, nullptr) == 0;
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  readEnd_ = FileDescriptor(ends[0]);
+  writeEnd_ = FileDescriptor(ends[1]);
+  signalPipe = ends[1];
+  ready_ = true;
+  for (const int signal : kRecordedSignals) ready_ = install(signal, recordSignal, 0) && ready_;
+  for (const int signal : kCrashSignals) {
+    ready_ = install(signal, crashSignal, SA_RESETHAND) && ready_;
+  }
+}
+
+SignalWatch::~SignalWatch() {
+  for (const int signal : kRecordedSignals) install(signal, SIG_DFL, 0);
+  for (const int signal : kCrashSignals) install(signal, SIG_DFL, 0);
+  signalPipe = -1;
+}
+
+std::vector<int> SignalWatch::take() {
+  std::vector<int> signals;
+  unsigned char buffer[64];
+  for (;;) {
+    const ssize_t n = ::read(readEnd_.get(), buffer, sizeof buffer);
+    if (n <= 0) break;
+    signals.insert(signals.end(), buffer, buffer + n);
+  }
+  return signals;
+}
+
+void stopForTerminalStop(const TerminalHooks& hooks) {
+  if (hooks.giveBack) hooks.giveBack();
+  install(SIGTSTP, SIG_DFL, 0);
+  ::raise(SIGTSTP);
+  // Continued here.
+  install(SIGTSTP, recordSignal, 0);
+  if (hooks.takeBack) hooks.takeBack();
+}
+
+}  // namespace quobex

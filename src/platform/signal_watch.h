@@ -1,0 +1,44 @@
+// The signals the program acts on. Handlers only record: each signal number
+// goes into a pipe that the key sources wait on beside the input, and the
+// main code acts on it. Crash signals give the terminal back and re-raise.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/tty.h"
+
+namespace quobex {
+
+class SignalWatch {
+ public:
+  // Installs the handlers; false from `ready()` when that failed.
+  SignalWatch();
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  bool ready() const { return ready_; }
+  // Readable while signals wait to be taken.
+  int fd() const { return readEnd_.get(); }
+  // The signals recorded since the last call, oldest first.
+  std::vector<int> take();
+
+ private:
+  FileDescriptor readEnd_;
+  FileDescriptor writeEnd_;
+  bool ready_ = false;
+};
+
+// What the key sources do about the terminal when a signal asks for it.
+struct TerminalHooks {
+  std::function<void()> resized;   // SIGWINCH: measure again and repaint
+  std::function<void()> giveBack;  // before the process stops
+  std::function<void()> takeBack;  // after it continues: modes again, repaint
+};
+
+// SIGTSTP sent from outside: gives the terminal back, stops the process as
+// the default action would, and takes the terminal again once continued.
+void stopForTerminalStop(const TerminalHooks& hooks);
+
+}  // namespace quobex

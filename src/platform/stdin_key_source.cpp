@@ -1,0 +1,78 @@
+#include "platform/stdin_key_source.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/failure.h"
+#include "console/key_reader.h"
+
+namespace quobex {
+
+StdinKeySource::StdinKeySource(int fd, SignalWatch* signals, TerminalHooks hooks)
+    : fd_(fd), signals_(signals), hooks_(std::move(hooks)) {}
+
+void StdinKeySource::fill(int timeoutMs) {
+  if (waiting() || ended_) return;
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {signals_ ? signals_->fd() : -1, POLLIN, 0}};
+  const int ready = ::poll(fds, 2, timeoutMs);
+  if (ready <= 0) return;
+  if (fds[1].revents & POLLIN) actOnSignals();
+  if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return;
+  char bytes[4096];
+  const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    ended_ = true;
+    return;
+  }
+  buffer_.assign(bytes, static_cast<std::size_t>(n));
+  next_ = 0;
+}
+
+// With redirected input SIGINT is no key: it ends the program like SIGTERM.
+void StdinKeySource::actOnSignals() {
+  for (const int signal : signals_->take()) {
+    switch (signal) {
+      case SIGINT:
+      case SIGTERM:
+      case SIGHUP:
+        stopOnSignal(signal);
+      case SIGWINCH:
+        if (hooks_.resized) hooks_.resized();
+        break;
+      case SIGTSTP:
+        stopForTerminalStop(hooks_);
+        break;
+      case SIGCONT:
+        if (hooks_.takeBack) hooks_.takeBack();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool StdinKeySource::keyWaiting() {
+  fill(0);
+  return waiting();
+}
+
+bool StdinKeySource::waitForKey() {
+  while (!waiting() && !ended_) fill(-1);
+  return waiting();
+}
+
+std::optional<KeyPair> StdinKeySource::takeKey() {
+  if (!waitForKey()) return std::nullopt;
+  return KeyPair{static_cast<std::uint8_t>(buffer_[next_++]), kRedirectedScan};
+}
+
+void StdinKeySource::discardWaiting() {
+  buffer_.clear();
+  next_ = 0;
+}
+
+}  // namespace quobex

@@ -1,0 +1,36 @@
+// The few calls made to the controlling terminal, kept in one place.
+#pragma once
+
+#include <string_view>
+
+namespace quobex {
+
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+// The controlling terminal opened for reading and writing, or -1 when there
+// is none.
+int openControllingTerminal();
+// Writes every byte, going on after interruptions; false when the terminal
+// is gone.
+bool writeAll(int fd, std::string_view bytes);
+TerminalSize terminalSize(int fd);
+
+// Closes a file descriptor when it goes out of scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  ~FileDescriptor();
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace quobex
