@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include "calc/ram_formula.h"
 #include "console/picture.h"
 #include "support/tmux_session.h"
@@ -60,8 +62,10 @@ class Journey : public ::testing::Test {
     ASSERT_TRUE(session.waitForText(22, "Ready to Calculate using these Values? (y/n)"));
     session.typeText("y");
     ASSERT_TRUE(session.waitForText(23, "kilobytes)"));
-    EXPECT_EQ(session.row(22).substr(19, 39), megabytesRow(expected));
-    EXPECT_EQ(session.row(23).substr(19, 30), kilobytesRow(expected));
+    const std::string megabytes = megabytesRow(expected);
+    const std::string kilobytes = kilobytesRow(expected);
+    EXPECT_EQ(session.row(22).substr(19, megabytes.size()), megabytes);
+    EXPECT_EQ(session.row(23).substr(19, kilobytes.size()), kilobytes);
   }
 
   static void dismissResult(TmuxSession& session) {
@@ -72,11 +76,8 @@ class Journey : public ::testing::Test {
 
 TEST_F(Journey, NameEveryFieldResultFileAndQuit) {
   auto session = start();
-  session->typeText("Acme Widgets, Inc.");
-  session->sendKeys("Home");
-  session->typeText("\"");
-  session->sendKeys("End");
-  session->typeText("\"");
+  // A comma needs the quoted form.
+  session->typeText("\"Acme Widgets, Inc.\"");
   session->sendKeys("Enter");
   ASSERT_TRUE(session->waitForText(5, kHelpTop));
 
@@ -135,13 +136,36 @@ TEST_F(Journey, NameEveryFieldResultFileAndQuit) {
   }
 }
 
-TEST_F(Journey, ReportToThePrinterThroughTheSpooler) {
-  const char* server = std::getenv("CUPS_SERVER");
-  if (!server) GTEST_SKIP() << "no private print spooler (CUPS_SERVER is not set)";
+// The private print spooler of the test run, passed on to the program.
+TmuxOptions spoolerTerminal(const std::string& queue = "") {
   TmuxOptions options = utf8Terminal();
-  options.environment.push_back(std::string("CUPS_SERVER=") + server);
-  auto session = start(options);
-  session->typeText("Printer Journey");
+  for (const char* name : {"CUPS_SERVER", "CUPS_SERVERROOT"}) {
+    if (const char* value = std::getenv(name))
+      options.environment.push_back(std::string(name) + "=" + value);
+  }
+  if (!queue.empty()) options.environment.push_back("LPDEST=" + queue);
+  return options;
+}
+
+std::string waitForJob(const std::filesystem::path& directory, const std::string& tag) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+      if (entry.path().extension() != ".prn") continue;
+      const std::string job = readBytes(entry.path());
+      if (job.find(tag) != std::string::npos) return job;
+    }
+    ::usleep(100 * 1000);
+  }
+  return {};
+}
+
+TEST_F(Journey, ReportToThePrinterThroughTheSpooler) {
+  const char* jobs = std::getenv("QUOBEX_PRINTER_JOBS");
+  if (!std::getenv("CUPS_SERVER") || !jobs) GTEST_SKIP() << "no private print spooler";
+  const std::string tag = "Printer Journey " + std::to_string(::getpid());
+  auto session = start(spoolerTerminal());
+  session->typeText(tag);
   session->sendKeys("Enter");
   ASSERT_TRUE(session->waitForText(5, kHelpTop));
   session->sendKeys("Up");
@@ -151,6 +175,42 @@ TEST_F(Journey, ReportToThePrinterThroughTheSpooler) {
   dismissResult(*session);
   session->sendKeys("Escape");
   EXPECT_EQ(session->waitForExit(), 0);
+
+  const std::string job = waitForJob(jobs, tag);
+  ASSERT_FALSE(job.empty()) << "no job with the customer's name arrived in " << jobs;
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = job.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  EXPECT_EQ(lines, 33u);
+  EXPECT_EQ(job.substr(job.size() - 3), "\f\r\n");
+}
+
+TEST_F(Journey, PrinterOutOfPaperShowsTheFailureAndAsksForAKey) {
+  if (!std::getenv("CUPS_SERVER")) GTEST_SKIP() << "no private print spooler";
+  auto session = start(spoolerTerminal("quobex-no-paper"));
+  session->sendKeys("Enter");
+  ASSERT_TRUE(session->waitForText(5, kHelpTop));
+  session->sendKeys("Up");
+  session->sendKeys("Right");
+  ASSERT_TRUE(session->waitForText(19, "[ Screen & Printer ]"));
+  session->sendKeys("Enter");
+  ASSERT_TRUE(session->waitForText(22, "(y/n)"));
+  session->typeText("y");
+  ASSERT_TRUE(session->waitForScreen("Hit any key to return to system", std::chrono::seconds(15)));
+  bool found = false;
+  for (const auto& row : session->screenRows()) {
+    if (row.rfind("Out of paper in module QUOBEX3  at address ", 0) == 0) found = true;
+  }
+  EXPECT_TRUE(found) << "no failure line on the screen";
+  EXPECT_TRUE(session->waitForScreen("RAM required =  0.744 MegaBytes")) << "the result went";
+  // Keys typed during the pause before the prompt are thrown away: offer
+  // one until it is taken.
+  int status = -1;
+  for (int attempt = 0; attempt < 20 && status < 0; ++attempt) {
+    session->typeText("k");
+    status = session->waitForExit(std::chrono::milliseconds(250));
+  }
+  EXPECT_EQ(status, 27);
+  EXPECT_EQ(session->sttyAfter(), session->sttyBefore());
 }
 
 TEST_F(Journey, LargerTerminalDrawsAtTheTopLeft) {
@@ -206,8 +266,8 @@ TEST_F(Journey, LinuxConsoleKeySequences) {
   TmuxOptions options = utf8Terminal();
   options.term = "linux";
   auto session = start(options);
-  // HOME as the Linux console sends it, then a letter put in front of the name.
-  session->typeText("mith");
+  // HOME as the Linux console sends it, then the first letter typed over.
+  session->typeText("xmith");
   session->typeText("\x1b[1~");
   session->typeText("S");
   ASSERT_TRUE(session->waitForText(7, "Smith"));
