@@ -25,6 +25,15 @@ bool terminalHasTrueColour() {
   return colours == "truecolor" || colours == "24bit";
 }
 
+// tmux and screen keep no cells after an erase through the end of a row.
+bool terminalErasesToRowEnd() {
+  if (std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr) return false;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return true;
+  const std::string_view name(term);
+  return name.rfind("tmux", 0) != 0 && name.rfind("screen", 0) != 0;
+}
+
 TerminalHooks hooksFor(TerminalDisplay& display) {
   return TerminalHooks{[&display] { display.resized(); }, [&display] { display.suspend(); },
                        [&display] { display.resume(); }};
@@ -49,6 +58,7 @@ Machine openMachine() {
   TerminalDisplayOptions options;
   options.utf8 = localeIsUtf8();
   options.trueColour = terminalHasTrueColour();
+  options.erasesToRowEnd = terminalErasesToRowEnd();
   options.keepSignalKeys = !machine.flags.inputIsConsole;
   auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
   if (machine.flags.inputIsConsole) {

@@ -34,6 +34,8 @@ constexpr std::array<Rgb, 16> kPcPalette{{{0x00, 0x00, 0x00},
 constexpr int kCells = kScreenColumns * kScreenRows;
 // A run of blanks at least this long is erased rather than written.
 constexpr int kEraseRunMinimum = 9;
+// An erase to the end of the row costs three bytes.
+constexpr int kEraseToRowEndMinimum = 4;
 
 std::string rgbParameters(int prefix, int colour) {
   const Rgb& rgb = kPcPalette[colour];
@@ -144,6 +146,7 @@ class FrameWriter {
     out_ += "\x1b[2J";
     for (Cell& cell : view_.image.cells) cell = Cell{' ', static_cast<std::uint8_t>(attribute)};
     stale_.fill(false);
+    if (options_.erasesToRowEnd) return;
     for (int row = 1; row <= kScreenRows; ++row) stale_[index(row, kScreenColumns)] = true;
   }
 
@@ -172,7 +175,15 @@ class FrameWriter {
     const Cell& cell = image_.cells[index(row, column)];
     if (isBlank(cell)) {
       int run = blankRun(row, column, cell.attribute);
-      if (column + run - 1 == kScreenColumns) --run;
+      const bool toRowEnd = column + run - 1 == kScreenColumns;
+      if (toRowEnd && options_.erasesToRowEnd && run >= kEraseToRowEndMinimum) {
+        moveTo(row, column);
+        setPen(cell.attribute);
+        out_ += "\x1b[K";
+        for (int i = 0; i < run; ++i) markShown(index(row, column + i), Cell{' ', cell.attribute});
+        return run;
+      }
+      if (toRowEnd) --run;
       if (run >= kEraseRunMinimum) {
         moveTo(row, column);
         setPen(cell.attribute);
@@ -326,9 +337,9 @@ std::string renderFrame(TerminalView& view, const ScreenImage& image,
   view.image.cursor = image.cursor;
   view.image.border = image.border;
   if (body.empty()) return body;
-  // A frame this small goes out in one piece anyway; the closing mark alone
-  // still ends it for anyone who reads frames from the stream.
-  if (body.size() <= kFrameBegin.size() + kFrameEnd.size()) return body + std::string(kFrameEnd);
+  // A frame no longer than the two marks goes out in one write the terminal
+  // takes whole: it cannot tear, so it is sent bare.
+  if (body.size() <= kFrameBegin.size() + kFrameEnd.size()) return body;
   return std::string(kFrameBegin) + body + std::string(kFrameEnd);
 }
 

@@ -16,6 +16,11 @@ struct RenderOptions {
   // The terminal is exactly 80 x 25: there is nothing outside the image to
   // clear before the first frame.
   bool exactSize = false;
+  // The terminal keeps the colour of cells erased through the end of a row
+  // (xterm and its kin, the Linux console). Where it may not (tmux and
+  // screen keep no cells there, only the row's colour), the last column is
+  // always written, never erased.
+  bool erasesToRowEnd = false;
 };
 
 // What the terminal shows, as far as the renderer knows. A fresh view knows

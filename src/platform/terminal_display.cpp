@@ -45,6 +45,7 @@ TerminalDisplay::TerminalDisplay(int fd, const TerminalDisplayOptions& options)
     : fd_(fd), options_(options), undo_(fd) {
   render_.utf8 = options.utf8;
   render_.trueColour = options.trueColour;
+  render_.erasesToRowEnd = options.erasesToRowEnd;
   take();
 }
 

@@ -15,6 +15,7 @@ namespace quobex {
 struct TerminalDisplayOptions {
   bool utf8 = true;
   bool trueColour = false;
+  bool erasesToRowEnd = false;  // see RenderOptions
   // Leave the terminal's signal keys working: used when the keys come from
   // redirected standard input, so the keyboard can still interrupt.
   bool keepSignalKeys = false;

@@ -82,8 +82,10 @@ std::vector<RenderOptions> allOptions() {
   std::vector<RenderOptions> options;
   for (const bool utf8 : {true, false}) {
     for (const bool trueColour : {false, true}) {
-      for (const bool erase : {true, false})
-        options.push_back(RenderOptions{utf8, trueColour, erase});
+      for (const bool exact : {true, false}) {
+        for (const bool toRowEnd : {false, true})
+          options.push_back(RenderOptions{utf8, trueColour, exact, toRowEnd});
+      }
     }
   }
   return options;
@@ -91,7 +93,7 @@ std::vector<RenderOptions> allOptions() {
 
 std::string describe(const RenderOptions& options) {
   return std::string(options.utf8 ? "utf8" : "ascii") + (options.trueColour ? " truecolour" : "") +
-         (options.exactSize ? " exact" : "");
+         (options.exactSize ? " exact" : "") + (options.erasesToRowEnd ? " row-end erase" : "");
 }
 
 // The program's own start screen, drawn through the text screen.
@@ -204,7 +206,7 @@ TEST(RendererTest, AnUnchangedScreenSendsNothingAndACursorMoveOnlyTheCursor) {
   EXPECT_EQ(renderFrame(view, image, options), "");
   ScreenImage moved = image;
   moved.cursor.row = 13;
-  EXPECT_EQ(renderFrame(view, moved, options), "\x1b[B" + std::string(kFrameEnd));
+  EXPECT_EQ(renderFrame(view, moved, options), "\x1b[B");
 }
 
 // As in the program: the form, then the help box drawn over it in yellow on
@@ -222,6 +224,25 @@ TEST(RendererTest, OneChangedDigitCostsAFewBytes) {
   EXPECT_LT(frame.size(), 20u) << ::testing::PrintToString(frame);
   emulator.feed(frame);
   expectShows(emulator, image, options, "digit");
+}
+
+// A long text wiped from the middle of a row to its end: one erase where the
+// terminal keeps erased cells, the last column written where it may not.
+TEST(RendererTest, BlanksThroughTheLastColumnAreErasedToTheRowEnd) {
+  for (const bool toRowEnd : {true, false}) {
+    const RenderOptions options{true, false, true, toRowEnd};
+    TerminalView view;
+    Emulator emulator;
+    ScreenImage image = formScreen();
+    for (int column = 58; column <= 80; ++column) image.at(7, column) = Cell{'a', 0x70};
+    emulator.feed(renderFrame(view, image, options));
+    for (int column = 58; column <= 80; ++column) image.at(7, column) = Cell{' ', 0x70};
+    const std::string frame = renderFrame(view, image, options);
+    EXPECT_EQ(frame.find("\x1b[K") != std::string::npos, toRowEnd)
+        << ::testing::PrintToString(frame);
+    emulator.feed(frame);
+    expectShows(emulator, image, options, toRowEnd ? "erase to row end" : "last column written");
+  }
 }
 
 TEST(RendererTest, FramesAreClosedAndLargeOnesSynchronized) {
