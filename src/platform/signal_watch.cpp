@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "console/failure.h"
 #include "platform/terminal_undo.h"
 
 namespace quobex {
@@ -78,6 +79,25 @@ void stopForTerminalStop(const TerminalHooks& hooks) {
   // Continued here.
   install(SIGTSTP, recordSignal, 0);
   if (hooks.takeBack) hooks.takeBack();
+}
+
+void actOnSignal(int signal, const TerminalHooks& hooks) {
+  switch (signal) {
+    case SIGTERM:
+    case SIGHUP:
+      stopOnSignal(signal);
+    case SIGWINCH:
+      if (hooks.resized) hooks.resized();
+      break;
+    case SIGTSTP:
+      stopForTerminalStop(hooks);
+      break;
+    case SIGCONT:
+      if (hooks.takeBack) hooks.takeBack();
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace quobex

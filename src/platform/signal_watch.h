@@ -41,4 +41,9 @@ struct TerminalHooks {
 // the default action would, and takes the terminal again once continued.
 void stopForTerminalStop(const TerminalHooks& hooks);
 
+// What every key source does for a signal: SIGTERM and SIGHUP end the
+// program through the end sequence, SIGWINCH repaints, SIGTSTP and SIGCONT
+// give the terminal back and take it again. SIGINT is the caller's.
+void actOnSignal(int signal, const TerminalHooks& hooks);
+
 }  // namespace quobex

@@ -35,23 +35,8 @@ void StdinKeySource::fill(int timeoutMs) {
 // With redirected input SIGINT is no key: it ends the program like SIGTERM.
 void StdinKeySource::actOnSignals() {
   for (const int signal : signals_->take()) {
-    switch (signal) {
-      case SIGINT:
-      case SIGTERM:
-      case SIGHUP:
-        stopOnSignal(signal);
-      case SIGWINCH:
-        if (hooks_.resized) hooks_.resized();
-        break;
-      case SIGTSTP:
-        stopForTerminalStop(hooks_);
-        break;
-      case SIGCONT:
-        if (hooks_.takeBack) hooks_.takeBack();
-        break;
-      default:
-        break;
-    }
+    if (signal == SIGINT) stopOnSignal(signal);
+    actOnSignal(signal, hooks_);
   }
 }
 

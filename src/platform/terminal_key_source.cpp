@@ -73,24 +73,10 @@ void TerminalKeySource::decodeHeld() {
 // program through the end sequence.
 void TerminalKeySource::actOnSignals() {
   for (const int signal : signals_.take()) {
-    switch (signal) {
-      case SIGINT:
-        keys_.push_back(kCtrlBreak);
-        break;
-      case SIGTERM:
-      case SIGHUP:
-        stopOnSignal(signal);
-      case SIGWINCH:
-        if (hooks_.resized) hooks_.resized();
-        break;
-      case SIGTSTP:
-        stopForTerminalStop(hooks_);
-        break;
-      case SIGCONT:
-        if (hooks_.takeBack) hooks_.takeBack();
-        break;
-      default:
-        break;
+    if (signal == SIGINT) {
+      keys_.push_back(kCtrlBreak);
+    } else {
+      actOnSignal(signal, hooks_);
     }
   }
 }
