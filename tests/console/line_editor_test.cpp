@@ -65,7 +65,7 @@ TEST(LineEditor, KeysOfTheEditingLoop) {
       {"LEFT switches insert off", {"abc", kInsert, kLeft, "x"}, "abx", 3},
       {"HOME switches insert off", {"abc", kInsert, kHome, "x"}, "xbc", 1},
       {"CTRL+J switches insert off", {"abc", kHome, kInsert, "\n", "x"}, "xbc", 1},
-      {"BACKSPACE kept insert", {"abc", kHome, kInsert, kDelete, "x"}, "xbc", 1},
+      {"DELETE keeps insert", {"abc", kHome, kInsert, kDelete, "x"}, "xbc", 1},
       {"bell key keeps insert", {"ab", kHome, kInsert, kUp, "x"}, "xab", 1, 1},
       {"BACKSPACE", {"abc", kLeft, "\b"}, "ac", 1},
       {"BACKSPACE at index 0", {"abc", kHome, "\b"}, "bc", 0},
@@ -99,7 +99,13 @@ TEST(LineEditor, KeysOfTheEditingLoop) {
        "ab",
        2,
        14},
-      {"silent keys", {"ab", kLeft, kF1, kF10, kF12, KeyPair{0, 1}}, "ab", 1},
+      {"more bell keys",
+       {"ab", kCtrlPageUp, kCtrlPageDown, kCtrlPrintScreen, kShiftF12, kCtrlF10, kAltF12, kAltZ,
+        kAltP, kAltEquals},
+       "ab",
+       2,
+       9},
+      {"silent keys", {"ab", kLeft, kF1, kF10, kF11, kF12, KeyPair{0, 1}}, "ab", 1},
   };
   for (const auto& c : cases) {
     EditorRun run;
@@ -110,6 +116,53 @@ TEST(LineEditor, KeysOfTheEditingLoop) {
     EXPECT_EQ(run.shown(static_cast<int>(c.characters.size()) + 3), c.characters + "   ") << c.name;
     EXPECT_EQ(run.cursorBeforeEnter.column, kStartColumn + static_cast<int>(c.cursor)) << c.name;
     EXPECT_EQ(run.cursorBeforeEnter.row, kRow) << c.name;
+  }
+}
+
+// Whether each key keeps insert mode or switches it off, seen in the cursor
+// shape shown while the editor waits for the next key.
+TEST(LineEditor, InsertModeKeptOrSwitchedOffByEachKey) {
+  struct Case {
+    const char* name;
+    KeyStep key;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a typed character", "x", true},
+      {"CTRL+A", ctrl('A'), true},
+      {"BACKSPACE", "\b", true},
+      {"DELETE", kDelete, true},
+      {"TAB", "\t", true},
+      {"CTRL+T", ctrl('T'), true},
+      {"F1", kF1, true},
+      {"F12", kF12, true},
+      {"a bell key", kDown, true},
+      {"ALT+A", kAltA, true},
+      {"LEFT", kLeft, false},
+      {"CTRL+]", ctrl(']'), false},
+      {"RIGHT", kRight, false},
+      {"CTRL+backslash", ctrl('\\'), false},
+      {"HOME", kHome, false},
+      {"CTRL+K", ctrl('K'), false},
+      {"END", kEnd, false},
+      {"CTRL+N", ctrl('N'), false},
+      {"CTRL+LEFT", kCtrlLeft, false},
+      {"CTRL+B", ctrl('B'), false},
+      {"CTRL+RIGHT", kCtrlRight, false},
+      {"CTRL+F", ctrl('F'), false},
+      {"CTRL+END", kCtrlEnd, false},
+      {"CTRL+E", ctrl('E'), false},
+      {"ESCAPE", "\x1B", false},
+      {"CTRL+U", ctrl('U'), false},
+      {"CTRL+J", "\n", false},
+      {"INSERT", kInsert, false},
+  };
+  for (const auto& c : cases) {
+    EditorRun run;
+    run.edit({"abcd", kLeft, kLeft, kInsert, c.key});
+    EXPECT_EQ(run.cursorBeforeEnter.startLine, c.kept ? kInsertStartLine : 1) << c.name;
+    EXPECT_EQ(run.cursorBeforeEnter.stopLine, 12) << c.name;
+    EXPECT_TRUE(run.cursorBeforeEnter.visible) << c.name;
   }
 }
 
