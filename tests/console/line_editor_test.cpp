@@ -279,6 +279,15 @@ TEST_F(LineScreen, InsertModeShowsTheInsertShapeWhateverTheVisibility) {
   EXPECT_EQ(display.shown().cursor, (DisplayCursor{7, 48, true, 4, 12}));
   EXPECT_FALSE(screen.displayCursor().visible);  // the program's own state again
   EXPECT_EQ(screen.startLine(), 1);
+
+  // Overwrite mode shows the program's own shape, also while it is hidden.
+  screen.placeCursor(9, 20);
+  start();
+  keys.add({"ab"});
+  keys.add({"\r"});
+  editLine(screen, reader, line);
+  EXPECT_EQ(display.shown().cursor, (DisplayCursor{9, 48, true, 1, 12}));
+  EXPECT_FALSE(screen.displayCursor().visible);
 }
 
 TEST_F(LineScreen, EditsRewriteTheTailAndBlankWhatWasLost) {
@@ -313,6 +322,25 @@ TEST_F(LineScreen, LineWrapsAfterColumn80AndStepsBackOverColumn1) {
   EXPECT_EQ(text(10, 1, 3), "yz ");
   EXPECT_EQ(shown.cursor.row, 9);
   EXPECT_EQ(shown.cursor.column, 80);
+}
+
+TEST_F(LineScreen, DeletionsAcrossTheWrapBlankTheLostCellsOnBothRows) {
+  start();
+  const std::string text36(36, 'x');  // columns 46 to 80, then column 1 of row 8
+  ScreenImage shown = editUntilEnter({text36, "\b", "\b"});
+  EXPECT_EQ(line.characters, std::string(34, 'x'));
+  EXPECT_EQ(text(7, 46, 80), std::string(34, 'x') + " ");
+  EXPECT_EQ(text(8, 1, 2), "  ");
+  EXPECT_EQ(shown.cursor.row, 7);
+  EXPECT_EQ(shown.cursor.column, 80);
+
+  screen.placeCursor(10, 20);
+  start();
+  shown = editUntilEnter({std::string(40, 'y'), kHome, kRight, "\x1B"});
+  EXPECT_EQ(text(10, 46, 80), std::string(35, ' '));
+  EXPECT_EQ(text(11, 1, 6), std::string(6, ' '));
+  EXPECT_EQ(shown.cursor.row, 10);
+  EXPECT_EQ(shown.cursor.column, 46);
 }
 
 TEST_F(LineScreen, EnterOnAnUpperRowPutsTheNextOutputInsideTheLine) {
