@@ -290,6 +290,23 @@ TEST_F(LineScreen, InsertModeShowsTheInsertShapeWhateverTheVisibility) {
   EXPECT_FALSE(screen.displayCursor().visible);
 }
 
+// The "? " ending in column 80: the line starts on column 1 of the next row,
+// which scrolls the screen when the prompt stood on row 24.
+TEST_F(LineScreen, PromptEndingInColumn80StartsTheLineOnTheNextRow) {
+  screen.placeCursor(7, 55);
+  start();
+  EXPECT_EQ(text(7, 55, 80), "  Type customer's name: ? ");
+  EXPECT_EQ(line.start, (CursorPosition{8, 1}));
+  EXPECT_EQ(screen.image().at(8, 1).attribute, 0x43);
+
+  screen.placeCursor(24, 55);
+  start();
+  EXPECT_EQ(line.start, (CursorPosition{24, 1}));
+  EXPECT_EQ(text(23, 55, 80), "  Type customer's name: ? ");
+  editUntilEnter({"Ann"});
+  EXPECT_EQ(text(23, 1, 3), "Ann");
+}
+
 TEST_F(LineScreen, EditsRewriteTheTailAndBlankWhatWasLost) {
   start();
   editUntilEnter({"abcdef", kHome, kRight, "\b", kEnd, "\b"});
