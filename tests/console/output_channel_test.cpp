@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "console/channel_fakes.h"
 
@@ -299,6 +300,9 @@ TEST_F(ChannelTest, DeviceReportsBecomeTheirFailures) {
       {"lpt1:", {DeviceCondition::OutOfPaper, 0}, 27},
       {"lpt1:", {DeviceCondition::WriteFault, 0}, 25},
       {"lpt1:", DeviceStatus::fromErrno(EACCES), 68},
+      // A printer that cannot be opened is unavailable, whatever the reason.
+      {"lpt1:", DeviceStatus::fromErrno(EMFILE), 68},
+      {"lpt1:", DeviceStatus::fromErrno(ENOMEM), 68},
       {"quobex.txt", DeviceStatus::fromErrno(ENOENT), 76},
       {"quobex.txt", DeviceStatus::fromErrno(ENOTDIR), 76},
       {"quobex.txt", DeviceStatus::fromErrno(EACCES), 75},
@@ -325,6 +329,26 @@ TEST_F(ChannelTest, DeviceReportsBecomeTheirFailures) {
   }
 }
 
+// Closing a file: a failing close without a device error is a sharing
+// violation or an access error, never a failure of opening.
+TEST_F(ChannelTest, FileCloseReportsBecomeTheirFailures) {
+  const std::pair<DeviceStatus, int> cases[] = {
+      {DeviceStatus::fromErrno(ENOENT), 75},    {DeviceStatus::fromErrno(ENOTDIR), 75},
+      {DeviceStatus::fromErrno(ELOOP), 75},     {DeviceStatus::fromErrno(ENAMETOOLONG), 75},
+      {DeviceStatus::fromErrno(EMFILE), 75},    {DeviceStatus::fromErrno(ENOMEM), 75},
+      {DeviceStatus::fromErrno(EINVAL), 75},    {DeviceStatus::fromErrno(ETXTBSY), 70},
+      {DeviceStatus::fromErrno(EROFS), 70},     {DeviceStatus::fromErrno(EIO), 57},
+      {DeviceStatus::fromErrno(ENOMEDIUM), 71}, {DeviceStatus::fromErrno(EMEDIUMTYPE), 72},
+      {{DeviceCondition::ShortWrite, 0}, 61},
+  };
+  for (const auto& [status, failure] : cases) {
+    files.commitStatus = status;
+    channels.openChannel("quobex.txt", 1);
+    EXPECT_EQ(failureOf([&] { channels.closeChannel(1); }), failure) << status.systemError;
+    EXPECT_FALSE(channels.isOpen(1));
+  }
+}
+
 TEST_F(ChannelTest, PrinterFaultsWhileWritingAndClosing) {
   printers.printers[1].failAtByte = 2;
   printers.printers[1].writeFailure = {DeviceCondition::WriteFault, 0};
@@ -348,6 +372,14 @@ TEST_F(ChannelTest, PrinterFaultsWhileWritingAndClosing) {
   channels.openChannel("lpt1:", 1);
   channels.selectChannel(1);
   EXPECT_EQ(failureOf([&] { channels.writeItem("x", ItemEnding::Stay); }), 57);
+  channels.closeAllChannels();
+
+  // A write call that fails without a device error.
+  printers.printers[1].failAtByte = printers.printers[1].writeCalls;
+  printers.printers[1].writeFailure = DeviceStatus::fromErrno(EMFILE);
+  channels.openChannel("lpt1:", 1);
+  channels.selectChannel(1);
+  EXPECT_EQ(failureOf([&] { channels.writeItem("x", ItemEnding::Stay); }), 68);
 }
 
 // A full disk at the first write-out: the file is given up at once and keeps
