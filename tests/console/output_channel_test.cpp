@@ -382,18 +382,48 @@ TEST_F(ChannelTest, PrinterFaultsWhileWritingAndClosing) {
   EXPECT_EQ(failureOf([&] { channels.writeItem("x", ItemEnding::Stay); }), 68);
 }
 
-// A full disk at the first write-out: the file is given up at once and keeps
-// its previous content; closing the channel later writes nothing.
+// A full disk at the first write-out: the file is given up at once, keeping
+// its previous content, and the channel is released before the failure.
 TEST_F(ChannelTest, DiskFullAtAWriteOutLeavesThePreviousFile) {
   files.files["/home/user/QUOBEX.TXT"].content = "previous report";
   files.capacity = 100;
   channels.openChannel("quobex.txt", 1);
   write(std::string(512, 'a'), ItemEnding::Stay);
   EXPECT_EQ(failureOf([&] { write("b", ItemEnding::Stay); }), 61);
+  EXPECT_FALSE(channels.isOpen(1));
+  EXPECT_EQ(fileContent(), "previous report");
+}
+
+// Any other failed write-out leaves the channel open with its buffer empty:
+// closing it later writes nothing.
+TEST_F(ChannelTest, OtherFailedWriteOutKeepsTheChannelOpen) {
+  files.files["/home/user/QUOBEX.TXT"].content = "previous report";
+  files.writeStatus = DeviceStatus::fromErrno(EACCES);
+  channels.openChannel("quobex.txt", 1);
+  write(std::string(512, 'a'), ItemEnding::Stay);
+  EXPECT_EQ(failureOf([&] { write("b", ItemEnding::Stay); }), 75);
   EXPECT_TRUE(channels.isOpen(1));
   channels.closeChannel(1);
   EXPECT_FALSE(channels.isOpen(1));
+  EXPECT_EQ(files.files["/home/user/QUOBEX.TXT"].blocks.size(), 1u);
   EXPECT_EQ(fileContent(), "previous report");
+}
+
+// Closing a channel ends the statement in progress, whichever channel it was
+// on.
+TEST_F(ChannelTest, ClosingAChannelLeavesNoChannelCurrent) {
+  channels.openChannel("quobex.txt", 1);
+  channels.openChannel("other.txt", 2);
+  channels.selectChannel(1);
+  channels.closeChannel(2);
+  EXPECT_EQ(failureOf([&] { channels.writeItem("x", ItemEnding::EndLine); }), 52);
+}
+
+// The current directory is read only for a name relative to it.
+TEST_F(ChannelTest, AnAbsoluteNameNeedsNoCurrentDirectory) {
+  files.cwdStatus = DeviceStatus::fromErrno(ENOENT);
+  EXPECT_EQ(failureOf([&] { channels.openChannel("/tmp/report.txt", 1); }), 0);
+  EXPECT_EQ(files.opened, std::vector<std::string>{"/tmp/REPORT.TXT"});
 }
 
 TEST_F(ChannelTest, FailuresAtCloseReleaseTheChannel) {
