@@ -58,10 +58,16 @@ constexpr std::array<FailureRow, 28> kFailureTable{{
     {kSystem, EDQUOT, {kDeviceUnavailable, kDeviceUnavailable, kTooManyFiles, kDiskFull}},
     {kSystem, EFBIG, {kDeviceUnavailable, kDeviceUnavailable, kTooManyFiles, kDiskFull}},
     // Path and access.
-    {kSystem, ENOENT, {kDeviceUnavailable, kDeviceUnavailable, kPathNotFound, kPathNotFound}},
-    {kSystem, ENOTDIR, {kDeviceUnavailable, kDeviceUnavailable, kPathNotFound, kPathNotFound}},
-    {kSystem, ELOOP, {kDeviceUnavailable, kDeviceUnavailable, kPathNotFound, kPathNotFound}},
-    {kSystem, ENAMETOOLONG, {kDeviceUnavailable, kDeviceUnavailable, kBadFileName, kBadFileName}},
+    {kSystem,
+     ENOENT,
+     {kDeviceUnavailable, kDeviceUnavailable, kPathNotFound, kPathFileAccessError}},
+    {kSystem,
+     ENOTDIR,
+     {kDeviceUnavailable, kDeviceUnavailable, kPathNotFound, kPathFileAccessError}},
+    {kSystem, ELOOP, {kDeviceUnavailable, kDeviceUnavailable, kPathNotFound, kPathFileAccessError}},
+    {kSystem,
+     ENAMETOOLONG,
+     {kDeviceUnavailable, kDeviceUnavailable, kBadFileName, kPathFileAccessError}},
     {kSystem,
      EACCES,
      {kDeviceUnavailable, kDeviceUnavailable, kPathFileAccessError, kPathFileAccessError}},
@@ -71,10 +77,16 @@ constexpr std::array<FailureRow, 28> kFailureTable{{
     {kSystem,
      EISDIR,
      {kDeviceUnavailable, kDeviceUnavailable, kPathFileAccessError, kPathFileAccessError}},
-    // No handle free.
-    {kSystem, EMFILE, {kTooManyFiles, kTooManyFiles, kTooManyFiles, kTooManyFiles}},
-    {kSystem, ENFILE, {kTooManyFiles, kTooManyFiles, kTooManyFiles, kTooManyFiles}},
-    {kSystem, ENOMEM, {kOutOfMemory, kOutOfMemory, kOutOfMemory, kOutOfMemory}},
+    // No handle free when opening a file. A printer that cannot be opened or
+    // written without a device error is unavailable; a file that cannot be
+    // written or closed without one is an access error.
+    {kSystem,
+     EMFILE,
+     {kDeviceUnavailable, kDeviceUnavailable, kTooManyFiles, kPathFileAccessError}},
+    {kSystem,
+     ENFILE,
+     {kDeviceUnavailable, kDeviceUnavailable, kTooManyFiles, kPathFileAccessError}},
+    {kSystem, ENOMEM, {kDeviceUnavailable, kDeviceUnavailable, kOutOfMemory, kPathFileAccessError}},
     // Anything else reported by the system.
     {kSystem, 0, {kDeviceUnavailable, kDeviceUnavailable, kTooManyFiles, kPathFileAccessError}},
 }};

@@ -79,8 +79,12 @@ void OutputChannels::openPrinter(OutputChannel& record, int printerNumber, std::
 }
 
 void OutputChannels::openFile(OutputChannel& record, std::string_view name, CallSite site) {
+  // Only a name relative to the current directory needs it.
   std::string directory;
-  if (!files_.currentDirectory(directory).ok()) raiseFailure(failure::kDeviceUnavailable, site);
+  const bool relative = name.empty() || (name.front() != '/' && name.front() != '\\');
+  if (relative && !files_.currentDirectory(directory).ok()) {
+    raiseFailure(failure::kDeviceUnavailable, site);
+  }
   std::optional<std::string> path = fullFilePath(name, directory);
   if (!path) raiseFailure(failure::kBadFileName, site);
   for (const auto& [number, other] : channels_) {
@@ -202,11 +206,14 @@ void OutputChannels::fileByte(OutputChannel& record, std::uint8_t byte, CallSite
   if (record.bufferFill == kFileBufferSize) {
     const DeviceStatus status = writeOutBuffer(record);
     if (!status.ok()) {
-      // The file is given up at once, its previous content intact; the
-      // channel stays open with nothing left to write.
+      // The file is given up at once, its previous content intact. A full
+      // disk also releases the channel; after any other failure it stays
+      // open with nothing left to write.
+      const int failure = failureForDevice(status, DevicePhase::FileOutput);
       record.file->abandon();
       record.file.reset();
-      raiseFailure(failureForDevice(status, DevicePhase::FileOutput), site);
+      if (failure == failure::kDiskFull) release(record.number);
+      raiseFailure(failure, site);
     }
   }
   record.buffer[record.bufferFill++] = byte;
@@ -231,12 +238,17 @@ DeviceStatus OutputChannels::writeOutBuffer(OutputChannel& record) {
   return record.file->writeBlock(std::span<const std::uint8_t>(record.buffer.data(), fill));
 }
 
+// Releases an open channel's record; no channel is current afterwards.
+void OutputChannels::release(int channel) {
+  channels_.erase(channel);
+  currentChannel_ = 0;
+}
+
 void OutputChannels::closeChannel(int channel, CallSite site) {
   const auto found = channels_.find(channel);
   if (found == channels_.end()) return;
   OutputChannel record = std::move(found->second);
-  channels_.erase(found);
-  if (currentChannel_ == channel) currentChannel_ = 0;
+  release(channel);
   if (isPrinter(record)) {
     const DeviceStatus status = record.printer->close();
     if (!status.ok()) raiseFailure(failureForDevice(status, DevicePhase::PrinterOutput), site);

@@ -92,6 +92,7 @@ class OutputChannels {
   void sendToPrinter(OutputChannel& record, std::uint8_t byte, CallSite site);
   void fileByte(OutputChannel& record, std::uint8_t byte, CallSite site);
   DeviceStatus writeOutBuffer(OutputChannel& record);
+  void release(int channel);
   void applyEnding(OutputChannel& record, ItemEnding ending, CallSite site);
 
   PrinterPort& printers_;

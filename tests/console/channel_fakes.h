@@ -61,8 +61,12 @@ struct FileRecord {
 
 class FakeFileHandle : public ReportFileHandle {
  public:
-  FakeFileHandle(FileRecord& record, std::size_t capacity, DeviceStatus commitStatus)
-      : record_(record), capacity_(capacity), commitStatus_(commitStatus) {
+  FakeFileHandle(FileRecord& record, std::size_t capacity, DeviceStatus commitStatus,
+                 DeviceStatus writeStatus = {})
+      : record_(record),
+        capacity_(capacity),
+        commitStatus_(commitStatus),
+        writeStatus_(writeStatus) {
     record_.pending = record_.content;
   }
   DeviceStatus cut() override {
@@ -72,6 +76,7 @@ class FakeFileHandle : public ReportFileHandle {
   }
   DeviceStatus writeBlock(std::span<const std::uint8_t> bytes) override {
     record_.blocks.push_back(bytes.size());
+    if (!writeStatus_.ok()) return writeStatus_;
     const std::size_t room =
         capacity_ > record_.pending.size() ? capacity_ - record_.pending.size() : 0;
     const std::size_t taken = bytes.size() < room ? bytes.size() : room;
@@ -90,6 +95,7 @@ class FakeFileHandle : public ReportFileHandle {
   FileRecord& record_;
   std::size_t capacity_;
   DeviceStatus commitStatus_;
+  DeviceStatus writeStatus_;
 };
 
 class FakeFileSystem : public FileSystem {
@@ -101,12 +107,13 @@ class FakeFileSystem : public FileSystem {
   FileOpening open(const std::string& path) override {
     opened.push_back(path);
     if (!openStatus.ok()) return {nullptr, openStatus};
-    return {std::make_unique<FakeFileHandle>(files[path], capacity, commitStatus), {}};
+    return {std::make_unique<FakeFileHandle>(files[path], capacity, commitStatus, writeStatus), {}};
   }
   std::string cwd = "/home/user";
   DeviceStatus cwdStatus;
   DeviceStatus openStatus;
   DeviceStatus commitStatus;
+  DeviceStatus writeStatus;        // of every block written
   std::size_t capacity = 1 << 20;  // bytes the disk takes before it is full
   std::map<std::string, FileRecord> files;
   std::vector<std::string> opened;

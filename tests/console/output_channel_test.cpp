@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "console/channel_fakes.h"
 
@@ -299,6 +300,9 @@ TEST_F(ChannelTest, DeviceReportsBecomeTheirFailures) {
       {"lpt1:", {DeviceCondition::OutOfPaper, 0}, 27},
       {"lpt1:", {DeviceCondition::WriteFault, 0}, 25},
       {"lpt1:", DeviceStatus::fromErrno(EACCES), 68},
+      // A printer that cannot be opened is unavailable, whatever the reason.
+      {"lpt1:", DeviceStatus::fromErrno(EMFILE), 68},
+      {"lpt1:", DeviceStatus::fromErrno(ENOMEM), 68},
       {"quobex.txt", DeviceStatus::fromErrno(ENOENT), 76},
       {"quobex.txt", DeviceStatus::fromErrno(ENOTDIR), 76},
       {"quobex.txt", DeviceStatus::fromErrno(EACCES), 75},
@@ -325,6 +329,26 @@ TEST_F(ChannelTest, DeviceReportsBecomeTheirFailures) {
   }
 }
 
+// Closing a file: a failing close without a device error is a sharing
+// violation or an access error, never a failure of opening.
+TEST_F(ChannelTest, FileCloseReportsBecomeTheirFailures) {
+  const std::pair<DeviceStatus, int> cases[] = {
+      {DeviceStatus::fromErrno(ENOENT), 75},    {DeviceStatus::fromErrno(ENOTDIR), 75},
+      {DeviceStatus::fromErrno(ELOOP), 75},     {DeviceStatus::fromErrno(ENAMETOOLONG), 75},
+      {DeviceStatus::fromErrno(EMFILE), 75},    {DeviceStatus::fromErrno(ENOMEM), 75},
+      {DeviceStatus::fromErrno(EINVAL), 75},    {DeviceStatus::fromErrno(ETXTBSY), 70},
+      {DeviceStatus::fromErrno(EROFS), 70},     {DeviceStatus::fromErrno(EIO), 57},
+      {DeviceStatus::fromErrno(ENOMEDIUM), 71}, {DeviceStatus::fromErrno(EMEDIUMTYPE), 72},
+      {{DeviceCondition::ShortWrite, 0}, 61},
+  };
+  for (const auto& [status, failure] : cases) {
+    files.commitStatus = status;
+    channels.openChannel("quobex.txt", 1);
+    EXPECT_EQ(failureOf([&] { channels.closeChannel(1); }), failure) << status.systemError;
+    EXPECT_FALSE(channels.isOpen(1));
+  }
+}
+
 TEST_F(ChannelTest, PrinterFaultsWhileWritingAndClosing) {
   printers.printers[1].failAtByte = 2;
   printers.printers[1].writeFailure = {DeviceCondition::WriteFault, 0};
@@ -348,20 +372,58 @@ TEST_F(ChannelTest, PrinterFaultsWhileWritingAndClosing) {
   channels.openChannel("lpt1:", 1);
   channels.selectChannel(1);
   EXPECT_EQ(failureOf([&] { channels.writeItem("x", ItemEnding::Stay); }), 57);
+  channels.closeAllChannels();
+
+  // A write call that fails without a device error.
+  printers.printers[1].failAtByte = printers.printers[1].writeCalls;
+  printers.printers[1].writeFailure = DeviceStatus::fromErrno(EMFILE);
+  channels.openChannel("lpt1:", 1);
+  channels.selectChannel(1);
+  EXPECT_EQ(failureOf([&] { channels.writeItem("x", ItemEnding::Stay); }), 68);
 }
 
-// A full disk at the first write-out: the file is given up at once and keeps
-// its previous content; closing the channel later writes nothing.
+// A full disk at the first write-out: the file is given up at once, keeping
+// its previous content, and the channel is released before the failure.
 TEST_F(ChannelTest, DiskFullAtAWriteOutLeavesThePreviousFile) {
   files.files["/home/user/QUOBEX.TXT"].content = "previous report";
   files.capacity = 100;
   channels.openChannel("quobex.txt", 1);
   write(std::string(512, 'a'), ItemEnding::Stay);
   EXPECT_EQ(failureOf([&] { write("b", ItemEnding::Stay); }), 61);
+  EXPECT_FALSE(channels.isOpen(1));
+  EXPECT_EQ(fileContent(), "previous report");
+}
+
+// Any other failed write-out leaves the channel open with its buffer empty:
+// closing it later writes nothing.
+TEST_F(ChannelTest, OtherFailedWriteOutKeepsTheChannelOpen) {
+  files.files["/home/user/QUOBEX.TXT"].content = "previous report";
+  files.writeStatus = DeviceStatus::fromErrno(EACCES);
+  channels.openChannel("quobex.txt", 1);
+  write(std::string(512, 'a'), ItemEnding::Stay);
+  EXPECT_EQ(failureOf([&] { write("b", ItemEnding::Stay); }), 75);
   EXPECT_TRUE(channels.isOpen(1));
   channels.closeChannel(1);
   EXPECT_FALSE(channels.isOpen(1));
+  EXPECT_EQ(files.files["/home/user/QUOBEX.TXT"].blocks.size(), 1u);
   EXPECT_EQ(fileContent(), "previous report");
+}
+
+// Closing a channel ends the statement in progress, whichever channel it was
+// on.
+TEST_F(ChannelTest, ClosingAChannelLeavesNoChannelCurrent) {
+  channels.openChannel("quobex.txt", 1);
+  channels.openChannel("other.txt", 2);
+  channels.selectChannel(1);
+  channels.closeChannel(2);
+  EXPECT_EQ(failureOf([&] { channels.writeItem("x", ItemEnding::EndLine); }), 52);
+}
+
+// The current directory is read only for a name relative to it.
+TEST_F(ChannelTest, AnAbsoluteNameNeedsNoCurrentDirectory) {
+  files.cwdStatus = DeviceStatus::fromErrno(ENOENT);
+  EXPECT_EQ(failureOf([&] { channels.openChannel("/tmp/report.txt", 1); }), 0);
+  EXPECT_EQ(files.opened, std::vector<std::string>{"/tmp/REPORT.TXT"});
 }
 
 TEST_F(ChannelTest, FailuresAtCloseReleaseTheChannel) {
