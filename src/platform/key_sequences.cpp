@@ -163,6 +163,10 @@ std::optional<KeyPair> plainCharacter(char32_t c, bool shift) {
   if (shift && c >= 'a' && c <= 'z') c -= 0x20;
   const auto code = cp437FromCodePoint(c);
   if (!code || *code == 0) return std::nullopt;
+  // A character typed as text is never a control key: the picture of a code
+  // below 32 (the heart of CTRL+C, the note of ENTER) gives no key. Those codes
+  // come from their own keys only.
+  if (c >= 0x80 && *code < 32) return std::nullopt;
   return ordinary(*code);
 }
 

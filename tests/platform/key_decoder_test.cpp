@@ -158,7 +158,7 @@ TEST(KeyDecoderTest, Utf8BecomesCodePage437AndOtherCharactersAreDropped) {
   runTable({
       {"\xc3\xa9", {character(130)}},      // é
       {"\xe2\x95\x90", {character(205)}},  // ═
-      {"\xe2\x98\xba", {character(1)}},    // ☺
+      {"\xe2\x8c\x82", {character(127)}},  // ⌂
       {"\xc3\xa9x", {character(130), character('x')}},
       {"\xe2\x82\xac"
        "a",
@@ -230,6 +230,21 @@ TEST(KeyDecoderTest, UnlistedKeysNeverPassForListedOnes) {
       {"\xe0\x80\x9b", {}},                 // an overlong ESC is not UTF-8
       {"\xe0\x81\x81", {}},                 // an overlong "A"
       {"\xc3\xa9", {character(130)}},
+  });
+}
+
+// A character typed as text is never a control key: the pictures of the codes
+// below 32 would otherwise pass for CTRL+C, ENTER, ESCAPE or BACKSPACE.
+TEST(KeyDecoderTest, TypedPicturesOfControlCodesGiveNothing) {
+  runTable({
+      {"\xe2\x99\xa5", {}},  // ♥, code 3: CTRL+C
+      {"\xe2\x99\xaa", {}},  // ♪, code 13: ENTER
+      {"\xe2\x86\x90", {}},  // ←, code 27: ESCAPE
+      {"\xe2\x97\x98", {}},  // ◘, code 8: BACKSPACE
+      {"\xe2\x98\xba"
+       "a",
+       {character('a')}},    // ☺, code 1
+      {"\x1b[9829;2u", {}},  // ♥ as a key report
   });
 }
 
