@@ -50,14 +50,18 @@ std::optional<std::pair<char32_t, std::size_t>> utf8At(std::string_view bytes) {
     if ((byteAt(bytes, i) & 0xC0) != 0x80) return std::nullopt;
     codePoint = (codePoint << 6) | (byteAt(bytes, i) & 0x3F);
   }
+  // An overlong form (a character in more bytes than it needs) is no UTF-8.
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (codePoint < kSmallest[length] || codePoint > 0x10FFFF) return std::nullopt;
   return std::pair<char32_t, std::size_t>{codePoint, length};
 }
 
 // A byte outside escape sequences: control codes and ASCII as they are, DEL
-// as BACKSPACE, NUL as CTRL+2, UTF-8 turned into code page 437.
+// as BACKSPACE, NUL as CTRL+2, UTF-8 turned into code page 437. With ALT, NUL
+// is no PC key.
 Step plainStep(std::string_view bytes, Modifiers modifiers, std::size_t offset) {
   const unsigned char byte = byteAt(bytes, 0);
-  if (byte == 0) return keyStep(offset + 1, KeyPair{0, 3});
+  if (byte == 0) return modifiers.alt ? dropped(offset + 1) : keyStep(offset + 1, KeyPair{0, 3});
   if (byte < 0x80) {
     if (!modifiers.alt) {
       if (byte == 127 || byte == 8 || byte == 13 || byte == 9 || byte == 27) {
@@ -158,13 +162,21 @@ Step csiStep(std::string_view bytes, std::size_t start, bool alt) {
   return controlMeaning(sequence, i + 1, alt);
 }
 
-// ESC O [modifier] final at `start`.
+// ESC O [parameters] final at `start`. The modifier is the only parameter
+// (ESC O 5 P) or the second one (ESC O 1 ; 5 P).
 Step ss3Step(std::string_view bytes, std::size_t start, bool alt) {
-  std::size_t i = start + 2;
-  int modifier = 1;
-  if (i < bytes.size() && bytes[i] >= '1' && bytes[i] <= '9') modifier = bytes[i++] - '0';
-  if (i >= bytes.size()) return needMore();
+  const std::size_t parametersStart = start + 2;
+  std::size_t i = parametersStart;
+  while (i < bytes.size() && isParameterByte(byteAt(bytes, i))) ++i;
+  if (i >= bytes.size()) {
+    if (i - start > kLongestSequence) return dropped(i);
+    return needMore();
+  }
   if (!isFinalByte(byteAt(bytes, i))) return dropped(i);
+  const ControlSequence parameters =
+      parseControl(bytes.substr(parametersStart, i - parametersStart), {}, bytes[i]);
+  int modifier = parameters.parameter(parameters.parameters.size() > 1 ? 1 : 0, 1);
+  if (parameters.prefix != 0 || modifier < 1) return dropped(i + 1);
   if (alt) modifier = 1 + ((modifier - 1) | 2);
   return keyStep(i + 1, keyOfSs3(modifier, bytes[i]));
 }

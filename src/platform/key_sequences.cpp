@@ -94,8 +94,6 @@ std::optional<KeyPair> altCharacter(char32_t c) {
       return special(1);
     case '[':
       return special(26);
-    case ']':
-      return special(27);
     case ';':
       return special(39);
     case '\'':
@@ -165,7 +163,19 @@ std::optional<KeyPair> plainCharacter(char32_t c, bool shift) {
   if (shift && c >= 'a' && c <= 'z') c -= 0x20;
   const auto code = cp437FromCodePoint(c);
   if (!code || *code == 0) return std::nullopt;
+  // A character typed as text is never a control key: the picture of a code
+  // below 32 (the heart of CTRL+C, the note of ENTER) gives no key. Those codes
+  // come from their own keys only.
+  if (c >= 0x80 && *code < 32) return std::nullopt;
   return ordinary(*code);
+}
+
+// A digit or sign of the numeric keypad. With CTRL or ALT these are no PC
+// key (ALT with the keypad digits types a code by number), so they must not
+// pass for CTRL+2, ALT+1 and the like; the keypad's ENTER is ENTER.
+std::optional<KeyPair> keypadCharacter(char32_t character, Modifiers modifiers) {
+  if (character != kEnter && (modifiers.ctrl || modifiers.alt)) return std::nullopt;
+  return pcKeyForCharacter(character, modifiers);
 }
 
 // The kitty protocol's own numbers for keys without a character: the keypad
@@ -173,11 +183,11 @@ std::optional<KeyPair> plainCharacter(char32_t c, bool shift) {
 std::optional<KeyPair> kittyFunctionalKey(int code, Modifiers modifiers) {
   constexpr int kKeypadZero = 57399;
   if (code >= kKeypadZero && code <= kKeypadZero + 9) {
-    return pcKeyForCharacter(static_cast<char32_t>('0' + code - kKeypadZero), modifiers);
+    return keypadCharacter(static_cast<char32_t>('0' + code - kKeypadZero), modifiers);
   }
   constexpr std::string_view kKeypadSigns = "./*-+\r=,";  // 57409 to 57416
   if (code >= 57409 && code <= 57416) {
-    return pcKeyForCharacter(static_cast<char32_t>(kKeypadSigns[code - 57409]), modifiers);
+    return keypadCharacter(static_cast<char32_t>(kKeypadSigns[code - 57409]), modifiers);
   }
   constexpr NamedKey kKeypadNamed[] = {NamedKey::Left,   NamedKey::Right,  NamedKey::Up,
                                        NamedKey::Down,   NamedKey::PageUp, NamedKey::PageDown,
@@ -301,8 +311,18 @@ std::optional<NamedKey> letterFinalKey(char final) {
   }
 }
 
+// xterm's modifyOtherKeys form, which tmux uses too: CSI 27 ; modifiers ;
+// character ~.
+std::optional<KeyPair> modifiedOtherKey(const ControlSequence& sequence) {
+  const int code = sequence.parameter(2, 0);
+  if (code <= 0 || code > 0x10FFFF) return std::nullopt;
+  return pcKeyForCharacter(static_cast<char32_t>(code),
+                           modifiersFromParameter(sequence.parameter(1, 1)));
+}
+
 std::optional<KeyPair> tildeFamily(const ControlSequence& sequence) {
   const int number = sequence.parameter(0, 0);
+  if (number == 27 && sequence.final == '~') return modifiedOtherKey(sequence);
   Modifiers modifiers = modifiersFromParameter(sequence.parameter(1, 1));
   // rxvt marks SHIFT with '$', CTRL with '^' and both with '@'.
   if (sequence.final == '$' || sequence.final == '@') modifiers.shift = true;
@@ -364,7 +384,9 @@ std::optional<KeyPair> keyOfCsi(const ControlSequence& sequence) {
     case 'd': {  // rxvt: SHIFT with an arrow
       constexpr NamedKey kArrows[] = {NamedKey::Up, NamedKey::Down, NamedKey::Right,
                                       NamedKey::Left};
-      return pcKeyForNamed(kArrows[sequence.final - 'a'], Modifiers{true, false, false});
+      Modifiers modifiers = modifiersFromParameter(sequence.parameter(1, 1));
+      modifiers.shift = true;
+      return pcKeyForNamed(kArrows[sequence.final - 'a'], modifiers);
     }
     default:
       break;
@@ -376,16 +398,17 @@ std::optional<KeyPair> keyOfCsi(const ControlSequence& sequence) {
 }
 
 std::optional<KeyPair> keyOfSs3(int modifierParameter, char final) {
-  const Modifiers modifiers = modifiersFromParameter(modifierParameter);
+  Modifiers modifiers = modifiersFromParameter(modifierParameter);
   if (final >= 'a' && final <= 'd') {  // rxvt: CTRL with an arrow
     constexpr NamedKey kArrows[] = {NamedKey::Up, NamedKey::Down, NamedKey::Right, NamedKey::Left};
-    return pcKeyForNamed(kArrows[final - 'a'], Modifiers{false, false, true});
+    modifiers.ctrl = true;
+    return pcKeyForNamed(kArrows[final - 'a'], modifiers);
   }
-  if (final == 'M') return pcKeyForCharacter(kEnter, modifiers);
-  if (final == 'X') return pcKeyForCharacter('=', modifiers);
+  if (final == 'M') return keypadCharacter(kEnter, modifiers);
+  if (final == 'X') return keypadCharacter('=', modifiers);
   if (final >= 'j' && final <= 'y') {  // the keypad in application mode
     constexpr std::string_view kKeypad = "*+,-./0123456789";
-    return pcKeyForCharacter(static_cast<char32_t>(kKeypad[final - 'j']), modifiers);
+    return keypadCharacter(static_cast<char32_t>(kKeypad[final - 'j']), modifiers);
   }
   const auto key = letterFinalKey(final);
   if (!key || *key == NamedKey::ShiftTab) return std::nullopt;

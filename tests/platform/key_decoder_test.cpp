@@ -24,11 +24,20 @@ std::vector<KeyPair> keysOf(KeyDecoder& decoder, int quietMs = 0) {
   return keys;
 }
 
+std::string pairsText(const std::vector<KeyPair>& keys) {
+  std::string text;
+  for (const KeyPair& key : keys) {
+    text += "(" + std::to_string(key.character) + "," + std::to_string(key.scan) + ")";
+  }
+  return text;
+}
+
 // Character keys compare on the character alone: the scan code of an
 // ordinary key is not used.
 void expectKeys(const std::vector<KeyPair>& actual, const std::vector<KeyPair>& expected,
                 const std::string& bytes) {
-  ASSERT_EQ(actual.size(), expected.size()) << "bytes: " << ::testing::PrintToString(bytes);
+  ASSERT_EQ(actual.size(), expected.size())
+      << "bytes: " << ::testing::PrintToString(bytes) << " gave " << pairsText(actual);
   for (std::size_t i = 0; i < actual.size(); ++i) {
     EXPECT_EQ(actual[i].character, expected[i].character) << ::testing::PrintToString(bytes);
     if (expected[i].character == 0) {
@@ -149,7 +158,7 @@ TEST(KeyDecoderTest, Utf8BecomesCodePage437AndOtherCharactersAreDropped) {
   runTable({
       {"\xc3\xa9", {character(130)}},      // é
       {"\xe2\x95\x90", {character(205)}},  // ═
-      {"\xe2\x98\xba", {character(1)}},    // ☺
+      {"\xe2\x8c\x82", {character(127)}},  // ⌂
       {"\xc3\xa9x", {character(130), character('x')}},
       {"\xe2\x82\xac"
        "a",
@@ -186,6 +195,74 @@ TEST(KeyDecoderTest, KittyKeyReportsGiveTheSamePairs) {
       {"\x1b[97;5:3u", {}},               // a release
       {"\x1b[57441;2u", {}},              // left SHIFT alone
       {"\x1b[1;5A\x1b[99;5u", {special(141), character(3)}},
+  });
+}
+
+// The keypad's digits and signs with CTRL or ALT are no PC key: they must not
+// turn into CTRL+2, CTRL+^, ALT+1, ALT+minus and the like.
+TEST(KeyDecoderTest, KeypadCharactersWithCtrlOrAltGiveNothing) {
+  runTable({
+      {"\x1b[57401;5u", {}},               // CTRL+keypad 2
+      {"\x1b[57405;5u", {}},               // CTRL+keypad 6
+      {"\x1b[57412;5u", {}},               // CTRL+keypad minus
+      {"\x1b[57400;3u", {}},               // ALT+keypad 1
+      {"\x1b[57412;3u", {}},               // ALT+keypad minus
+      {"\x1b[57415;3u", {}},               // ALT+keypad equals
+      {"\x1bO5r", {}},                     // CTRL+keypad 2, application keypad
+      {"\x1bO3m", {}},                     // ALT+keypad minus, application keypad
+      {"\x1b\x1bOq", {}},                  // ALT as ESC before keypad 1
+      {"\x1b[57414;5u", {character(10)}},  // CTRL+keypad ENTER is CTRL+ENTER
+      {"\x1bO5M", {character(10)}},
+      {"\x1b[57400;2u", {character('1')}},
+      {"\x1bOr", {character('2')}},
+  });
+}
+
+// Keys the table does not list give nothing, never a listed pair: no special
+// key has the scan code 27, and CTRL+2 is the NUL character alone.
+TEST(KeyDecoderTest, UnlistedKeysNeverPassForListedOnes) {
+  runTable({
+      {"\x1b]", {}},                        // ALT+]
+      {"\x1b[93;3u", {}},                   // ALT+] as a key report
+      {"\x1b" + std::string(1, '\0'), {}},  // ALT with the NUL character
+      {"\x1b\x1b[a", {special(152)}},       // rxvt ALT+SHIFT+UP is ALT+UP
+      {"\x1b\x1bOd", {special(155)}},       // rxvt ALT+CTRL+LEFT is ALT+LEFT
+      {"\xe0\x80\x9b", {}},                 // an overlong ESC is not UTF-8
+      {"\xe0\x81\x81", {}},                 // an overlong "A"
+      {"\xc3\xa9", {character(130)}},
+  });
+}
+
+// A character typed as text is never a control key: the pictures of the codes
+// below 32 would otherwise pass for CTRL+C, ENTER, ESCAPE or BACKSPACE.
+TEST(KeyDecoderTest, TypedPicturesOfControlCodesGiveNothing) {
+  runTable({
+      {"\xe2\x99\xa5", {}},  // ♥, code 3: CTRL+C
+      {"\xe2\x99\xaa", {}},  // ♪, code 13: ENTER
+      {"\xe2\x86\x90", {}},  // ←, code 27: ESCAPE
+      {"\xe2\x97\x98", {}},  // ◘, code 8: BACKSPACE
+      {"\xe2\x98\xba"
+       "a",
+       {character('a')}},    // ☺, code 1
+      {"\x1b[9829;2u", {}},  // ♥ as a key report
+  });
+}
+
+// Other forms terminals use for modified keys: xterm's and tmux's
+// CSI 27 ; modifiers ; code ~ and the SS3 form with two parameters.
+TEST(KeyDecoderTest, OtherModifiedKeyForms) {
+  runTable({
+      {"\x1b[27;5;13~", {character(10)}},  // CTRL+ENTER
+      {"\x1b[27;5;99~", {character(3)}},   // CTRL+C
+      {"\x1b[27;3;97~", {special(30)}},    // ALT+A
+      {"\x1b[27;2;9~", {special(15)}},     // SHIFT+TAB
+      {"\x1b[27;5;50~", {special(3)}},     // CTRL+2
+      {"\x1b[27;5;49~", {}},               // CTRL+1: no PC key
+      {"\x1b[27;5;57401~", {}},            // out of range of a character
+      {"\x1bO1;2P", {special(84)}},        // SHIFT+F1
+      {"\x1bO1;5S", {special(97)}},        // CTRL+F4
+      {"\x1bO1;3A", {special(152)}},       // ALT+UP
+      {"\x1bO5D", {special(115)}},         // CTRL+LEFT
   });
 }
 
