@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "console/failure.h"
@@ -67,7 +68,13 @@ std::vector<int> SignalWatch::take() {
   for (;;) {
     const ssize_t n = ::read(readEnd_.get(), buffer, sizeof buffer);
     if (n <= 0) break;
-    signals.insert(signals.end(), buffer, buffer + n);
+    for (ssize_t i = 0; i < n; ++i) {
+      // One repaint answers every resize recorded so far.
+      if (buffer[i] == SIGWINCH &&
+          std::find(signals.begin(), signals.end(), SIGWINCH) != signals.end())
+        continue;
+      signals.push_back(buffer[i]);
+    }
   }
   return signals;
 }

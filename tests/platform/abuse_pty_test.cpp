@@ -1,0 +1,45 @@
+// The program on a pseudo-terminal under conditions a user meets: no
+// controlling terminal, a storm of resize signals.
+#include <vector>
+
+#include "platform/pty_program.h"
+#include "platform/signal_watch.h"
+
+namespace quobex {
+namespace {
+
+TEST(AbusePtyTest, WithoutControllingTerminalTheStandardTerminalIsDrawnOn) {
+  PtyProgram program(80, 25, nullptr, /*controllingTerminal=*/false);
+  ASSERT_TRUE(reachTheForm(program));
+  EXPECT_TRUE(isRaw(program.modes()));
+  program.send("\x1b");
+  const int status = program.waitForEnd();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+}
+
+TEST(AbusePtyTest, ResizesWaitingTogetherAreOneRepaint) {
+  SignalWatch signals;
+  ASSERT_TRUE(signals.ready());
+  for (int i = 0; i < 50; ++i) ::raise(SIGWINCH);
+  ::raise(SIGTERM);
+  ::raise(SIGWINCH);
+  EXPECT_EQ(signals.take(), (std::vector<int>{SIGWINCH, SIGTERM}));
+}
+
+TEST(AbusePtyTest, AfterAResizeStormTheProgramStillAnswers) {
+  PtyProgram program(80, 25);
+  ASSERT_TRUE(program.waitFor("customer's name") && program.waitFor(kFrameEnd));
+  for (int i = 0; i < 2000; ++i) program.signal(SIGWINCH);
+  program.send("Zed\r");
+  ASSERT_TRUE(program.waitFor("Move to next field"));
+  program.send("\x1b");
+  const int status = program.waitForEnd();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+}
+
+}  // namespace
+}  // namespace quobex
