@@ -48,7 +48,7 @@ Machine openMachine() {
   machine.flags = readConsoleFlags();
   machine.signals = std::make_unique<SignalWatch>();
   if (!machine.signals->ready()) raiseStartupFailure(kStartupFailureText);
-  machine.terminal = FileDescriptor(openControllingTerminal());
+  machine.terminal = FileDescriptor(openTerminal());
   if (machine.terminal.get() < 0) {
     machine.display = std::make_unique<MemoryDisplay>();
     machine.keys =
