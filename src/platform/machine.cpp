@@ -65,8 +65,8 @@ Machine openMachine() {
     machine.keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
                                                        display.get());
   } else {
-    machine.keys =
-        std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(), hooksFor(*display));
+    machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(),
+                                                    hooksFor(*display), machine.terminal.get());
   }
   machine.display = std::move(display);
   return machine;

@@ -9,7 +9,7 @@ namespace quobex {
 namespace {
 
 TEST(AbusePtyTest, WithoutControllingTerminalTheStandardTerminalIsDrawnOn) {
-  PtyProgram program(80, 25, nullptr, /*controllingTerminal=*/false);
+  PtyProgram program(80, 25, nullptr, PtyOptions{.controllingTerminal = false});
   ASSERT_TRUE(reachTheForm(program));
   EXPECT_TRUE(isRaw(program.modes()));
   program.send("\x1b");
@@ -39,6 +39,16 @@ TEST(AbusePtyTest, AfterAResizeStormTheProgramStillAnswers) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+}
+
+TEST(AbusePtyTest, ClosedTerminalEndsTheProgramWhileKeysComeFromAPipe) {
+  const std::string noKeys;
+  PtyProgram program(80, 25, &noKeys, PtyOptions{.keepInputOpen = true});
+  ASSERT_TRUE(program.waitFor("customer's name") && program.waitFor(kFrameEnd));
+  program.closeTerminal();
+  const int status = program.waitForEnd();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 129);
 }
 
 }  // namespace

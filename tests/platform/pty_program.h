@@ -24,14 +24,19 @@ namespace quobex {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+struct PtyOptions {
+  // Without it the program runs in a session of its own, the
+  // pseudo-terminal only its standard input, output and error.
+  bool controllingTerminal = true;
+  // Standard input (with `input`) stays open after those bytes.
+  bool keepInputOpen = false;
+};
+
 class PtyProgram {
  public:
   // Starts the program on a new pseudo-terminal; `input` set: standard input
-  // is a pipe holding those bytes. Without `controllingTerminal` the program
-  // runs in a session of its own, the pseudo-terminal only its standard
-  // input, output and error.
-  PtyProgram(int columns, int rows, const std::string* input = nullptr,
-             bool controllingTerminal = true) {
+  // is a pipe holding those bytes.
+  PtyProgram(int columns, int rows, const std::string* input = nullptr, PtyOptions options = {}) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
@@ -41,7 +46,7 @@ class PtyProgram {
     if (::pipe(pidEnds) != 0) ADD_FAILURE() << "pipe";
     leader_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (leader_ == 0) {
-      runAsJobControlShell(input ? inputEnds : nullptr, pidEnds, controllingTerminal);
+      runAsJobControlShell(input ? inputEnds : nullptr, pidEnds, options.controllingTerminal);
     }
     ::close(pidEnds[1]);
     if (::read(pidEnds[0], &pid_, sizeof pid_) != static_cast<ssize_t>(sizeof pid_)) pid_ = -1;
@@ -49,7 +54,11 @@ class PtyProgram {
     if (input) {
       ::close(inputEnds[0]);
       (void)!::write(inputEnds[1], input->data(), input->size());
-      ::close(inputEnds[1]);
+      if (options.keepInputOpen) {
+        input_ = inputEnds[1];
+      } else {
+        ::close(inputEnds[1]);
+      }
     }
     ::tcgetattr(master_, &before_);
   }
@@ -59,7 +68,8 @@ class PtyProgram {
       ::kill(leader_, SIGKILL);
       ::waitpid(leader_, nullptr, 0);
     }
-    ::close(master_);
+    if (master_ >= 0) ::close(master_);
+    if (input_ >= 0) ::close(input_);
   }
 
   // Reads until the output holds `text`; false on timeout.
@@ -87,6 +97,11 @@ class PtyProgram {
     }
   }
   void send(const std::string& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+  // Closes the terminal under the program, as closing its window does.
+  void closeTerminal() {
+    ::close(master_);
+    master_ = -1;
+  }
   void signal(int number) { ::kill(pid_, number); }
   void resize(int columns, int rows) {
     winsize size{};
@@ -167,6 +182,8 @@ class PtyProgram {
       ::execl(QUOBEX_BINARY, QUOBEX_BINARY, static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    // Like a shell that outlives a hang-up: the program alone hears of it.
+    ::signal(SIGHUP, SIG_IGN);
     if (inputEnds) {
       ::close(inputEnds[0]);
       ::close(inputEnds[1]);
@@ -198,6 +215,7 @@ class PtyProgram {
   pid_t leader_ = -1;
   pid_t pid_ = -1;
   int master_ = -1;
+  int input_ = -1;
   termios before_{};
   std::string output_;
   std::size_t consumed_ = 0;
