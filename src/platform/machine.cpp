@@ -60,6 +60,7 @@ Machine openMachine() {
   options.trueColour = terminalHasTrueColour();
   options.erasesToRowEnd = terminalErasesToRowEnd();
   options.keepSignalKeys = !machine.flags.inputIsConsole;
+  options.askKeyboardProtocol = machine.flags.inputIsConsole;
   auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
   if (machine.flags.inputIsConsole) {
     machine.keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,

@@ -62,7 +62,7 @@ void TerminalDisplay::take() {
   }
   taken_ = true;
   penRecorded_ = shapeRecorded_ = visibilityRecorded_ = false;
-  if (!queried_) {
+  if (!queried_ && options_.askKeyboardProtocol) {
     send(std::string(kKeyboardProtocolQuery));
     queried_ = true;
   }

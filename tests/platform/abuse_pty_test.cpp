@@ -51,5 +51,18 @@ TEST(AbusePtyTest, ClosedTerminalEndsTheProgramWhileKeysComeFromAPipe) {
   EXPECT_EQ(WEXITSTATUS(status), 129);
 }
 
+// The terminal's answers to a query would stay unread and reach the shell
+// as typed text once the program ended.
+TEST(AbusePtyTest, WithRedirectedKeysTheTerminalIsAskedNothing) {
+  const std::string input = "\r\x1b";
+  PtyProgram program(80, 25, &input);
+  const int status = program.waitForEnd();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(program.output().find("QUOBEX"), std::string::npos);
+  EXPECT_EQ(program.output().find("\x1b[c"), std::string::npos);
+  EXPECT_EQ(program.output().find("\x1b[?u"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quobex
