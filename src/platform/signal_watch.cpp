@@ -54,11 +54,15 @@ SignalWatch::SignalWatch() {
   for (const int signal : kCrashSignals) {
     ready_ = install(signal, crashSignal, SA_RESETHAND) && ready_;
   }
+  // A write to a pipe without a reader (standard output) fails instead of
+  // killing the program before it gives the terminal back.
+  ready_ = install(SIGPIPE, SIG_IGN, 0) && ready_;
 }
 
 SignalWatch::~SignalWatch() {
   for (const int signal : kRecordedSignals) install(signal, SIG_DFL, 0);
   for (const int signal : kCrashSignals) install(signal, SIG_DFL, 0);
+  install(SIGPIPE, SIG_DFL, 0);
   signalPipe = -1;
 }
 

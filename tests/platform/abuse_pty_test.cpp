@@ -64,5 +64,17 @@ TEST(AbusePtyTest, WithRedirectedKeysTheTerminalIsAskedNothing) {
   EXPECT_EQ(program.output().find("\x1b[?u"), std::string::npos);
 }
 
+// The break's report goes to standard output; a pipe without a reader must
+// not kill the program before it gave the terminal back.
+TEST(AbusePtyTest, OutputToAPipeWithoutReaderStillGivesTheTerminalBack) {
+  PtyProgram program(80, 25, nullptr, PtyOptions{.outputToClosedPipe = true});
+  ASSERT_TRUE(program.waitFor("customer's name") && program.waitFor(kFrameEnd));
+  program.send("\x03");  // CTRL+C: a break
+  const int status = program.waitForEnd();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+}
+
 }  // namespace
 }  // namespace quobex

@@ -30,6 +30,8 @@ struct PtyOptions {
   bool controllingTerminal = true;
   // Standard input (with `input`) stays open after those bytes.
   bool keepInputOpen = false;
+  // Standard output is a pipe nobody reads: its reader has gone.
+  bool outputToClosedPipe = false;
 };
 
 class PtyProgram {
@@ -46,7 +48,7 @@ class PtyProgram {
     if (::pipe(pidEnds) != 0) ADD_FAILURE() << "pipe";
     leader_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (leader_ == 0) {
-      runAsJobControlShell(input ? inputEnds : nullptr, pidEnds, options.controllingTerminal);
+      runAsJobControlShell(input ? inputEnds : nullptr, pidEnds, options);
     }
     ::close(pidEnds[1]);
     if (::read(pidEnds[0], &pid_, sizeof pid_) != static_cast<ssize_t>(sizeof pid_)) pid_ = -1;
@@ -160,11 +162,11 @@ class PtyProgram {
   // program runs in its own foreground process group (so a stop signal
   // really stops it), and the leader ends the way the program ended.
   [[noreturn]] static void runAsJobControlShell(const int* inputEnds, const int* pidEnds,
-                                                bool controllingTerminal) {
+                                                const PtyOptions& options) {
     ::signal(SIGTTOU, SIG_IGN);
     const pid_t program = ::fork();
     if (program == 0) {
-      if (controllingTerminal) {
+      if (options.controllingTerminal) {
         ::setpgid(0, 0);
         ::tcsetpgrp(STDIN_FILENO, ::getpid());
       } else {
@@ -175,6 +177,12 @@ class PtyProgram {
         ::dup2(inputEnds[0], STDIN_FILENO);
         ::close(inputEnds[0]);
         ::close(inputEnds[1]);
+      }
+      int outputEnds[2];
+      if (options.outputToClosedPipe && ::pipe(outputEnds) == 0) {
+        ::dup2(outputEnds[1], STDOUT_FILENO);
+        ::close(outputEnds[0]);
+        ::close(outputEnds[1]);
       }
       ::setenv("TERM", "xterm-256color", 1);
       ::setenv("LANG", "C.UTF-8", 1);
@@ -188,7 +196,7 @@ class PtyProgram {
       ::close(inputEnds[0]);
       ::close(inputEnds[1]);
     }
-    if (controllingTerminal) {
+    if (options.controllingTerminal) {
       ::setpgid(program, program);
       ::tcsetpgrp(STDIN_FILENO, program);
     }
