@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kRecordedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
 int signalPipe = -1;
 
@@ -54,15 +55,16 @@ SignalWatch::SignalWatch() {
   for (const int signal : kCrashSignals) {
     ready_ = install(signal, crashSignal, SA_RESETHAND) && ready_;
   }
-  // A write to a pipe without a reader (standard output) fails instead of
-  // killing the program before it gives the terminal back.
-  ready_ = install(SIGPIPE, SIG_IGN, 0) && ready_;
+  // A write to a pipe without a reader (standard output) or beyond the file
+  // size limit (the report) fails instead of killing the program before it
+  // gives the terminal back.
+  for (const int signal : kIgnoredSignals) ready_ = install(signal, SIG_IGN, 0) && ready_;
 }
 
 SignalWatch::~SignalWatch() {
   for (const int signal : kRecordedSignals) install(signal, SIG_DFL, 0);
   for (const int signal : kCrashSignals) install(signal, SIG_DFL, 0);
-  install(SIGPIPE, SIG_DFL, 0);
+  for (const int signal : kIgnoredSignals) install(signal, SIG_DFL, 0);
   signalPipe = -1;
 }
 

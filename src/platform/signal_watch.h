@@ -1,7 +1,7 @@
 // The signals the program acts on. Handlers only record: each signal number
 // goes into a pipe that the key sources wait on beside the input, and the
 // main code acts on it. Crash signals give the terminal back and re-raise.
-// SIGPIPE is ignored: a write to a pipe without a reader just fails.
+// SIGPIPE and SIGXFSZ are ignored: such a write just fails.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,6 @@
 // The program on a pseudo-terminal under conditions a user meets: no
 // controlling terminal, a storm of resize signals.
+#include <filesystem>
 #include <vector>
 
 #include "platform/pty_program.h"
@@ -9,7 +10,9 @@ namespace quobex {
 namespace {
 
 TEST(AbusePtyTest, WithoutControllingTerminalTheStandardTerminalIsDrawnOn) {
-  PtyProgram program(80, 25, nullptr, PtyOptions{.controllingTerminal = false});
+  PtyOptions options;
+  options.controllingTerminal = false;
+  PtyProgram program(80, 25, nullptr, options);
   ASSERT_TRUE(reachTheForm(program));
   EXPECT_TRUE(isRaw(program.modes()));
   program.send("\x1b");
@@ -43,7 +46,9 @@ TEST(AbusePtyTest, AfterAResizeStormTheProgramStillAnswers) {
 
 TEST(AbusePtyTest, ClosedTerminalEndsTheProgramWhileKeysComeFromAPipe) {
   const std::string noKeys;
-  PtyProgram program(80, 25, &noKeys, PtyOptions{.keepInputOpen = true});
+  PtyOptions options;
+  options.keepInputOpen = true;
+  PtyProgram program(80, 25, &noKeys, options);
   ASSERT_TRUE(program.waitFor("customer's name") && program.waitFor(kFrameEnd));
   program.closeTerminal();
   const int status = program.waitForEnd();
@@ -67,13 +72,49 @@ TEST(AbusePtyTest, WithRedirectedKeysTheTerminalIsAskedNothing) {
 // The break's report goes to standard output; a pipe without a reader must
 // not kill the program before it gave the terminal back.
 TEST(AbusePtyTest, OutputToAPipeWithoutReaderStillGivesTheTerminalBack) {
-  PtyProgram program(80, 25, nullptr, PtyOptions{.outputToClosedPipe = true});
+  PtyOptions options;
+  options.outputToClosedPipe = true;
+  PtyProgram program(80, 25, nullptr, options);
   ASSERT_TRUE(program.waitFor("customer's name") && program.waitFor(kFrameEnd));
   program.send("\x03");  // CTRL+C: a break
   const int status = program.waitForEnd();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+}
+
+// A file size limit stops the report as a full disk does: the failure is
+// reported, the terminal given back, no temporary file left.
+TEST(AbusePtyTest, FileSizeLimitIsADiskFullFailure) {
+  char pattern[] = "/tmp/quobex-abuse-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string directory = pattern;
+  {
+    PtyOptions options;
+    options.noFileGrowth = true;
+    options.workingDirectory = directory;
+    PtyProgram program(80, 25, nullptr, options);
+    ASSERT_TRUE(program.waitFor("customer's name") && program.waitFor(kFrameEnd));
+    program.send("Bob\r");
+    ASSERT_TRUE(program.waitFor("Move to next field") && program.waitFor(kFrameEnd));
+    program.send("\x1b[A\x1b[C\x1b[C\r");  // UP to the destination, File QUOBEX.TXT, ENTER
+    ASSERT_TRUE(program.waitFor("Ready to Calculate"));
+    program.send("y");
+    ASSERT_TRUE(program.waitFor("Disk full"));
+    ASSERT_TRUE(program.waitFor("Hit any key"));
+    // Keys typed during the prompt's pause are thrown away: type until it ends.
+    int status = -1;
+    for (int i = 0; i < 50 && status == -1; ++i) {
+      program.send("x");
+      status = program.waitForEnd(200ms);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 61);
+    EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+  }
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::is_empty(directory, error));
+  std::filesystem::remove_all(directory, error);
 }
 
 }  // namespace

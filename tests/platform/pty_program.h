@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,6 +33,9 @@ struct PtyOptions {
   bool keepInputOpen = false;
   // Standard output is a pipe nobody reads: its reader has gone.
   bool outputToClosedPipe = false;
+  // Files may not grow (a file size limit of 0), in this working directory.
+  bool noFileGrowth = false;
+  std::string workingDirectory;
 };
 
 class PtyProgram {
@@ -183,6 +187,13 @@ class PtyProgram {
         ::dup2(outputEnds[1], STDOUT_FILENO);
         ::close(outputEnds[0]);
         ::close(outputEnds[1]);
+      }
+      if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
+        ::_exit(126);
+      }
+      if (options.noFileGrowth) {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
       }
       ::setenv("TERM", "xterm-256color", 1);
       ::setenv("LANG", "C.UTF-8", 1);
