@@ -117,5 +117,19 @@ TEST(AbusePtyTest, FileSizeLimitIsADiskFullFailure) {
   std::filesystem::remove_all(directory, error);
 }
 
+// Signals the program does not act on still end it with the terminal given
+// back, dying of the signal as it would have.
+TEST(AbusePtyTest, OtherDeadlySignalsGiveTheTerminalBack) {
+  for (const int number : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS}) {
+    PtyProgram program(80, 25);
+    ASSERT_TRUE(program.waitFor(kFrameEnd));
+    program.signal(number);
+    const int status = program.waitForEnd();
+    ASSERT_TRUE(WIFSIGNALED(status)) << number;
+    EXPECT_EQ(WTERMSIG(status), number);
+    EXPECT_TRUE(sameModes(program.modes(), program.modesBefore())) << number;
+  }
+}
+
 }  // namespace
 }  // namespace quobex
