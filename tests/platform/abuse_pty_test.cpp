@@ -131,5 +131,18 @@ TEST(AbusePtyTest, OtherDeadlySignalsGiveTheTerminalBack) {
   }
 }
 
+TEST(AbusePtyTest, StartedInTheBackgroundItRunsOnceInTheForeground) {
+  PtyOptions options;
+  options.startInBackground = true;
+  PtyProgram program(80, 25, nullptr, options);
+  ASSERT_TRUE(reachTheForm(program));
+  EXPECT_TRUE(isRaw(program.modes()));
+  program.send("\x1b");
+  const int status = program.waitForEnd();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+}
+
 }  // namespace
 }  // namespace quobex

@@ -35,6 +35,9 @@ struct PtyOptions {
   bool outputToClosedPipe = false;
   // Files may not grow (a file size limit of 0), in this working directory.
   bool noFileGrowth = false;
+  // Started in the background (as with "&"): the program stops when it
+  // takes the terminal, and is then brought to the foreground (as with "fg").
+  bool startInBackground = false;
   std::string workingDirectory;
 };
 
@@ -172,7 +175,7 @@ class PtyProgram {
     if (program == 0) {
       if (options.controllingTerminal) {
         ::setpgid(0, 0);
-        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        if (!options.startInBackground) ::tcsetpgrp(STDIN_FILENO, ::getpid());
       } else {
         ::setsid();
       }
@@ -209,11 +212,17 @@ class PtyProgram {
     }
     if (options.controllingTerminal) {
       ::setpgid(program, program);
-      ::tcsetpgrp(STDIN_FILENO, program);
+      if (!options.startInBackground) ::tcsetpgrp(STDIN_FILENO, program);
     }
     (void)!::write(pidEnds[1], &program, sizeof program);
     int status = 0;
-    while (::waitpid(program, &status, 0) != program) {
+    bool inBackground = options.startInBackground;
+    for (;;) {
+      if (::waitpid(program, &status, inBackground ? WUNTRACED : 0) != program) continue;
+      if (!WIFSTOPPED(status)) break;
+      ::tcsetpgrp(STDIN_FILENO, program);
+      ::kill(-program, SIGCONT);
+      inBackground = false;
     }
     if (WIFSIGNALED(status)) {
       ::signal(WTERMSIG(status), SIG_DFL);
