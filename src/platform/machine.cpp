@@ -48,7 +48,7 @@ Machine openMachine() {
   machine.flags = readConsoleFlags();
   machine.signals = std::make_unique<SignalWatch>();
   if (!machine.signals->ready()) raiseStartupFailure(kStartupFailureText);
-  machine.terminal = FileDescriptor(openControllingTerminal());
+  machine.terminal = FileDescriptor(openTerminal());
   if (machine.terminal.get() < 0) {
     machine.display = std::make_unique<MemoryDisplay>();
     machine.keys =
@@ -60,13 +60,14 @@ Machine openMachine() {
   options.trueColour = terminalHasTrueColour();
   options.erasesToRowEnd = terminalErasesToRowEnd();
   options.keepSignalKeys = !machine.flags.inputIsConsole;
+  options.askKeyboardProtocol = machine.flags.inputIsConsole;
   auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
   if (machine.flags.inputIsConsole) {
     machine.keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
                                                        display.get());
   } else {
-    machine.keys =
-        std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(), hooksFor(*display));
+    machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(),
+                                                    hooksFor(*display), machine.terminal.get());
   }
   machine.display = std::move(display);
   return machine;

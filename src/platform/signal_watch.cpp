@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "console/failure.h"
@@ -14,7 +15,12 @@ namespace quobex {
 namespace {
 
 constexpr int kRecordedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+// Crashes, and every other signal whose default action ends the process:
+// the terminal is given back before the process dies of it.
+constexpr int kCrashSignals[] = {SIGSEGV,   SIGABRT, SIGBUS,  SIGFPE,  SIGILL,   SIGQUIT,
+                                 SIGTRAP,   SIGSYS,  SIGXCPU, SIGUSR1, SIGUSR2,  SIGALRM,
+                                 SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
 int signalPipe = -1;
 
@@ -53,11 +59,16 @@ SignalWatch::SignalWatch() {
   for (const int signal : kCrashSignals) {
     ready_ = install(signal, crashSignal, SA_RESETHAND) && ready_;
   }
+  // A write to a pipe without a reader (standard output) or beyond the file
+  // size limit (the report) fails instead of killing the program before it
+  // gives the terminal back.
+  for (const int signal : kIgnoredSignals) ready_ = install(signal, SIG_IGN, 0) && ready_;
 }
 
 SignalWatch::~SignalWatch() {
   for (const int signal : kRecordedSignals) install(signal, SIG_DFL, 0);
   for (const int signal : kCrashSignals) install(signal, SIG_DFL, 0);
+  for (const int signal : kIgnoredSignals) install(signal, SIG_DFL, 0);
   signalPipe = -1;
 }
 
@@ -67,7 +78,13 @@ std::vector<int> SignalWatch::take() {
   for (;;) {
     const ssize_t n = ::read(readEnd_.get(), buffer, sizeof buffer);
     if (n <= 0) break;
-    signals.insert(signals.end(), buffer, buffer + n);
+    for (ssize_t i = 0; i < n; ++i) {
+      // One repaint answers every resize recorded so far.
+      if (buffer[i] == SIGWINCH &&
+          std::find(signals.begin(), signals.end(), SIGWINCH) != signals.end())
+        continue;
+      signals.push_back(buffer[i]);
+    }
   }
   return signals;
 }

@@ -1,6 +1,8 @@
 // The signals the program acts on. Handlers only record: each signal number
 // goes into a pipe that the key sources wait on beside the input, and the
-// main code acts on it. Crash signals give the terminal back and re-raise.
+// main code acts on it. Crash signals, and the other signals that would end
+// the process, give the terminal back and re-raise.
+// SIGPIPE and SIGXFSZ are ignored: such a write just fails.
 #pragma once
 
 #include <functional>

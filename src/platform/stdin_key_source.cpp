@@ -11,15 +11,17 @@
 
 namespace quobex {
 
-StdinKeySource::StdinKeySource(int fd, SignalWatch* signals, TerminalHooks hooks)
-    : fd_(fd), signals_(signals), hooks_(std::move(hooks)) {}
+StdinKeySource::StdinKeySource(int fd, SignalWatch* signals, TerminalHooks hooks, int terminal)
+    : fd_(fd), signals_(signals), terminal_(terminal), hooks_(std::move(hooks)) {}
 
 void StdinKeySource::fill(int timeoutMs) {
   if (waiting() || ended_) return;
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {signals_ ? signals_->fd() : -1, POLLIN, 0}};
-  const int ready = ::poll(fds, 2, timeoutMs);
+  pollfd fds[3] = {
+      {fd_, POLLIN, 0}, {signals_ ? signals_->fd() : -1, POLLIN, 0}, {terminal_, 0, 0}};
+  const int ready = ::poll(fds, 3, timeoutMs);
   if (ready <= 0) return;
   if (fds[1].revents & POLLIN) actOnSignals();
+  if (fds[2].revents & (POLLHUP | POLLERR)) stopOnSignal(SIGHUP);  // the terminal is gone
   if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return;
   char bytes[4096];
   const ssize_t n = ::read(fd_, bytes, sizeof bytes);

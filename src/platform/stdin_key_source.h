@@ -12,8 +12,10 @@ namespace quobex {
 
 class StdinKeySource final : public KeySource {
  public:
-  // `signals` may be null (no handlers installed).
-  StdinKeySource(int fd, SignalWatch* signals, TerminalHooks hooks);
+  // `signals` may be null (no handlers installed). `terminal`, when not -1,
+  // is the terminal the screen is drawn on: its hang-up ends the program as
+  // SIGHUP does, even while the input stays open.
+  StdinKeySource(int fd, SignalWatch* signals, TerminalHooks hooks, int terminal = -1);
 
   bool isRedirectedInput() const override { return true; }
   bool keyWaiting() override;
@@ -29,6 +31,7 @@ class StdinKeySource final : public KeySource {
 
   int fd_;
   SignalWatch* signals_;
+  int terminal_;
   TerminalHooks hooks_;
   std::string buffer_;
   std::size_t next_ = 0;

@@ -2,6 +2,8 @@
 
 #include <termios.h>
 
+#include <cerrno>
+
 #include <string>
 
 #include "console/failure.h"
@@ -25,6 +27,22 @@ termios rawModes(termios modes, bool keepSignalKeys) {
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   return modes;
+}
+
+// Started in the background, the process stops at the first change of modes
+// until it is brought to the foreground; continuing it interrupts the call.
+bool getModes(int fd, termios& modes) {
+  while (::tcgetattr(fd, &modes) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool setModes(int fd, const termios& modes) {
+  while (::tcsetattr(fd, TCSADRAIN, &modes) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
 }
 
 // A terminal that does not tell its size (0 x 0) is taken to be large enough.
@@ -53,16 +71,16 @@ TerminalDisplay::~TerminalDisplay() { restore(); }
 
 void TerminalDisplay::take() {
   termios saved{};
-  if (::tcgetattr(fd_, &saved) != 0) raiseStartupFailure("Error during run-time initialization");
+  if (!getModes(fd_, saved)) raiseStartupFailure("Error during run-time initialization");
   undo_.pushModes(saved);
   const termios raw = rawModes(saved, options_.keepSignalKeys);
-  if (::tcsetattr(fd_, TCSADRAIN, &raw) != 0) {
+  if (!setModes(fd_, raw)) {
     undo_.runAll();
     raiseStartupFailure("Error during run-time initialization");
   }
   taken_ = true;
   penRecorded_ = shapeRecorded_ = visibilityRecorded_ = false;
-  if (!queried_) {
+  if (!queried_ && options_.askKeyboardProtocol) {
     send(std::string(kKeyboardProtocolQuery));
     queried_ = true;
   }

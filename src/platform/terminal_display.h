@@ -19,6 +19,10 @@ struct TerminalDisplayOptions {
   // Leave the terminal's signal keys working: used when the keys come from
   // redirected standard input, so the keyboard can still interrupt.
   bool keepSignalKeys = false;
+  // Ask whether the terminal speaks the keyboard protocol. Only when the
+  // keys come from the terminal: an answer nobody reads would reach the
+  // shell as typed text once the program ended.
+  bool askKeyboardProtocol = true;
 };
 
 class TerminalDisplay final : public Display {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/tty.h"
@@ -44,7 +45,9 @@ void TerminalUndo::runAll() {
     if (entry->modes) {
       writeAll(fd_, bytes);
       bytes.clear();
-      ::tcsetattr(fd_, TCSADRAIN, &*entry->modes);
+      // A stop for a background process interrupts the call once continued.
+      while (::tcsetattr(fd_, TCSADRAIN, &*entry->modes) != 0 && errno == EINTR) {
+      }
     }
   }
   writeAll(fd_, bytes);

@@ -10,9 +10,10 @@ struct TerminalSize {
   int rows = 0;
 };
 
-// The controlling terminal opened for reading and writing, or -1 when there
-// is none.
-int openControllingTerminal();
+// The terminal the program talks to, opened for reading and writing: the
+// controlling terminal; without one (a new session), the terminal standard
+// input or else standard output is; -1 when there is none.
+int openTerminal();
 // Writes every byte, going on after interruptions; false when the terminal
 // is gone.
 bool writeAll(int fd, std::string_view bytes);

@@ -1,0 +1,35 @@
+// The program in a real terminal under conditions a user meets: what is left
+// for the shell once it ended.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/tmux_session.h"
+
+namespace quobex {
+namespace {
+
+using testing::TmuxSession;
+
+std::string fileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// With the keys from /dev/null the program ends at once; whatever the
+// terminal then still holds as input is what the shell would read as typed.
+TEST(AbuseInTerminal, NothingIsLeftForTheShellToRead) {
+  if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  const std::string command = std::string("sh -c '") + QUOBEX_BINARY +
+                              " < /dev/null; stty -icanon -echo min 0 time 10;"
+                              " cat > left-for-the-shell; stty sane'";
+  TmuxSession session(command);
+  EXPECT_EQ(session.waitForExit(std::chrono::seconds(10)), 0);
+  EXPECT_EQ(fileText(session.directory() + "/left-for-the-shell"), "");
+}
+
+}  // namespace
+}  // namespace quobex

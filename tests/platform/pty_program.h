@@ -1,0 +1,273 @@
+// The program on a pseudo-terminal of its own for the tests: send bytes and
+// signals, resize, read what it writes, its modes and its end.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/vterm_screen.h"
+
+namespace quobex {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct PtyOptions {
+  // Without it the program runs in a session of its own, the
+  // pseudo-terminal only its standard input, output and error.
+  bool controllingTerminal = true;
+  // Standard input (with `input`) stays open after those bytes.
+  bool keepInputOpen = false;
+  // Standard output is a pipe nobody reads: its reader has gone.
+  bool outputToClosedPipe = false;
+  // Files may not grow (a file size limit of 0), in this working directory.
+  bool noFileGrowth = false;
+  // Started in the background (as with "&"): the program stops when it
+  // takes the terminal, and is then brought to the foreground (as with "fg").
+  bool startInBackground = false;
+  std::string workingDirectory;
+};
+
+class PtyProgram {
+ public:
+  // Starts the program on a new pseudo-terminal; `input` set: standard input
+  // is a pipe holding those bytes.
+  PtyProgram(int columns, int rows, const std::string* input = nullptr, PtyOptions options = {}) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    int inputEnds[2] = {-1, -1};
+    int pidEnds[2] = {-1, -1};
+    if (input && ::pipe(inputEnds) != 0) ADD_FAILURE() << "pipe";
+    if (::pipe(pidEnds) != 0) ADD_FAILURE() << "pipe";
+    leader_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (leader_ == 0) {
+      runAsJobControlShell(input ? inputEnds : nullptr, pidEnds, options);
+    }
+    ::close(pidEnds[1]);
+    if (::read(pidEnds[0], &pid_, sizeof pid_) != static_cast<ssize_t>(sizeof pid_)) pid_ = -1;
+    ::close(pidEnds[0]);
+    if (input) {
+      ::close(inputEnds[0]);
+      (void)!::write(inputEnds[1], input->data(), input->size());
+      if (options.keepInputOpen) {
+        input_ = inputEnds[1];
+      } else {
+        ::close(inputEnds[1]);
+      }
+    }
+    ::tcgetattr(master_, &before_);
+  }
+  ~PtyProgram() {
+    if (!ended_) {
+      ::kill(pid_, SIGKILL);
+      ::kill(leader_, SIGKILL);
+      ::waitpid(leader_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    if (input_ >= 0) ::close(input_);
+  }
+
+  // Reads until the output holds `text`; false on timeout.
+  bool waitFor(const std::string& text, std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = Clock::now() + timeout;
+    while (output_.find(text, consumed_) == std::string::npos) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return false;
+    }
+    consumed_ = output_.find(text, consumed_) + text.size();
+    return true;
+  }
+  // Reads until the screen, as a terminal shows the output, holds `text`.
+  bool waitForScreen(const std::string& text, std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+      Emulator emulator;
+      emulator.feed(output_);
+      if (emulator.shows(text)) return true;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      readSome(static_cast<int>(std::min<long>(left.count(), 50)));
+    }
+  }
+  void send(const std::string& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+  // Closes the terminal under the program, as closing its window does.
+  void closeTerminal() {
+    ::close(master_);
+    master_ = -1;
+  }
+  void signal(int number) { ::kill(pid_, number); }
+  void resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  // The program's wait status, reading the output meanwhile; -1 on timeout.
+  int waitForEnd(std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(leader_, &status, WNOHANG) == leader_) {
+        ended_ = true;
+        while (readSome(50)) {
+        }
+        return status;
+      }
+      readSome(20);
+    }
+    return -1;
+  }
+
+  // Waits until the program is stopped (true) or runs (false) as wanted.
+  bool waitForStopped(bool wanted, std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      if (isStopped() == wanted) return true;
+      readSome(20);
+    }
+    return false;
+  }
+
+  termios modes() const {
+    termios now{};
+    ::tcgetattr(master_, &now);
+    return now;
+  }
+  const termios& modesBefore() const { return before_; }
+  const std::string& output() const { return output_; }
+  std::string outputSinceWait() const { return output_.substr(consumed_); }
+
+ private:
+  bool readSome(int timeoutMs) {
+    pollfd fd{master_, POLLIN, 0};
+    if (::poll(&fd, 1, timeoutMs) <= 0) return false;
+    char buffer[8192];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  // The pseudo-terminal's session leader acts as a job-control shell: the
+  // program runs in its own foreground process group (so a stop signal
+  // really stops it), and the leader ends the way the program ended.
+  [[noreturn]] static void runAsJobControlShell(const int* inputEnds, const int* pidEnds,
+                                                const PtyOptions& options) {
+    ::signal(SIGTTOU, SIG_IGN);
+    const pid_t program = ::fork();
+    if (program == 0) {
+      if (options.controllingTerminal) {
+        ::setpgid(0, 0);
+        if (!options.startInBackground) ::tcsetpgrp(STDIN_FILENO, ::getpid());
+      } else {
+        ::setsid();
+      }
+      ::signal(SIGTTOU, SIG_DFL);
+      if (inputEnds) {
+        ::dup2(inputEnds[0], STDIN_FILENO);
+        ::close(inputEnds[0]);
+        ::close(inputEnds[1]);
+      }
+      int outputEnds[2];
+      if (options.outputToClosedPipe && ::pipe(outputEnds) == 0) {
+        ::dup2(outputEnds[1], STDOUT_FILENO);
+        ::close(outputEnds[0]);
+        ::close(outputEnds[1]);
+      }
+      if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
+        ::_exit(126);
+      }
+      if (options.noFileGrowth) {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+      }
+      ::setenv("TERM", "xterm-256color", 1);
+      ::setenv("LANG", "C.UTF-8", 1);
+      ::unsetenv("COLORTERM");
+      ::execl(QUOBEX_BINARY, QUOBEX_BINARY, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Like a shell that outlives a hang-up: the program alone hears of it.
+    ::signal(SIGHUP, SIG_IGN);
+    if (inputEnds) {
+      ::close(inputEnds[0]);
+      ::close(inputEnds[1]);
+    }
+    if (options.controllingTerminal) {
+      ::setpgid(program, program);
+      if (!options.startInBackground) ::tcsetpgrp(STDIN_FILENO, program);
+    }
+    (void)!::write(pidEnds[1], &program, sizeof program);
+    int status = 0;
+    bool inBackground = options.startInBackground;
+    for (;;) {
+      if (::waitpid(program, &status, inBackground ? WUNTRACED : 0) != program) continue;
+      if (!WIFSTOPPED(status)) break;
+      ::tcsetpgrp(STDIN_FILENO, program);
+      ::kill(-program, SIGCONT);
+      inBackground = false;
+    }
+    if (WIFSIGNALED(status)) {
+      ::signal(WTERMSIG(status), SIG_DFL);
+      ::kill(::getpid(), WTERMSIG(status));
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 255);
+  }
+
+  bool isStopped() const {
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
+    if (!stat) return false;
+    char state = 0;
+    const int fields = std::fscanf(stat, "%*d %*s %c", &state);
+    std::fclose(stat);
+    return fields == 1 && state == 'T';
+  }
+
+  pid_t leader_ = -1;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int input_ = -1;
+  termios before_{};
+  std::string output_;
+  std::size_t consumed_ = 0;
+  bool ended_ = false;
+};
+
+inline bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cflag == b.c_cflag;
+}
+
+inline bool isRaw(const termios& modes) {
+  return (modes.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (modes.c_iflag & ICRNL) == 0;
+}
+
+inline constexpr const char* kFrameEnd = "\x1b[?2026l";
+
+// Waits for the form with its help box, answering the customer-name question
+// on the way when it is asked.
+inline bool reachTheForm(PtyProgram& program) {
+  if (!program.waitFor("BRENDAVIK")) return false;
+  const bool asked = program.waitFor("customer's name", 300ms);
+  if (asked) program.send("\r");
+  return program.waitFor("Move to next field") && program.waitFor(kFrameEnd);
+}
+
+}  // namespace quobex
