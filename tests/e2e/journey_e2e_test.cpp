@@ -5,19 +5,19 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <unistd.h>
 
 #include "calc/ram_formula.h"
 #include "console/picture.h"
+#include "support/file_bytes.h"
 #include "support/tmux_session.h"
 
 namespace quobex {
 namespace {
 
+using testing::fileBytes;
 using testing::TmuxOptions;
 using testing::TmuxSession;
 
@@ -28,11 +28,6 @@ TmuxOptions utf8Terminal() {
   TmuxOptions options;
   options.environment = {"COLORTERM=", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
   return options;
-}
-
-std::string readBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The two result rows as the program must show them for a profile.
@@ -122,7 +117,7 @@ TEST_F(Journey, NameEveryFieldResultFileAndQuit) {
   EXPECT_EQ(session->waitForExit(), 0);
   EXPECT_EQ(session->sttyAfter(), session->sttyBefore());
 
-  const std::string report = readBytes(std::filesystem::path(session->directory()) / "QUOBEX.TXT");
+  const std::string report = fileBytes(std::filesystem::path(session->directory()) / "QUOBEX.TXT");
   ASSERT_GE(report.size(), 3u);
   EXPECT_EQ(report.substr(report.size() - 3), "\f\r\n");
   EXPECT_NE(report.find("Acme Widgets, Inc."), std::string::npos);
@@ -152,7 +147,7 @@ std::string waitForJob(const std::filesystem::path& directory, const std::string
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
       if (entry.path().extension() != ".prn") continue;
-      const std::string job = readBytes(entry.path());
+      const std::string job = fileBytes(entry.path());
       if (job.find(tag) != std::string::npos) return job;
     }
     ::usleep(100 * 1000);

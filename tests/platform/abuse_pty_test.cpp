@@ -15,11 +15,7 @@ TEST(AbusePtyTest, WithoutControllingTerminalTheStandardTerminalIsDrawnOn) {
   PtyProgram program(80, 25, nullptr, options);
   ASSERT_TRUE(reachTheForm(program));
   EXPECT_TRUE(isRaw(program.modes()));
-  program.send("\x1b");
-  const int status = program.waitForEnd();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+  expectEscapeEndsCleanly(program);
 }
 
 TEST(AbusePtyTest, ResizesWaitingTogetherAreOneRepaint) {
@@ -37,11 +33,7 @@ TEST(AbusePtyTest, AfterAResizeStormTheProgramStillAnswers) {
   for (int i = 0; i < 2000; ++i) program.signal(SIGWINCH);
   program.send("Zed\r");
   ASSERT_TRUE(program.waitFor("Move to next field"));
-  program.send("\x1b");
-  const int status = program.waitForEnd();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+  expectEscapeEndsCleanly(program);
 }
 
 TEST(AbusePtyTest, ClosedTerminalEndsTheProgramWhileKeysComeFromAPipe) {
@@ -137,11 +129,7 @@ TEST(AbusePtyTest, StartedInTheBackgroundItRunsOnceInTheForeground) {
   PtyProgram program(80, 25, nullptr, options);
   ASSERT_TRUE(reachTheForm(program));
   EXPECT_TRUE(isRaw(program.modes()));
-  program.send("\x1b");
-  const int status = program.waitForEnd();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+  expectEscapeEndsCleanly(program);
 }
 
 }  // namespace

@@ -270,4 +270,13 @@ inline bool reachTheForm(PtyProgram& program) {
   return program.waitFor("Move to next field") && program.waitFor(kFrameEnd);
 }
 
+// ESCAPE on the form: the program ends normally and gives the terminal back.
+inline void expectEscapeEndsCleanly(PtyProgram& program) {
+  program.send("\x1b");
+  const int status = program.waitForEnd();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+}
+
 }  // namespace quobex

@@ -10,11 +10,7 @@ TEST(TerminalPtyTest, RawWhileRunningAndGivenBackAfterEscape) {
   PtyProgram program(80, 25);
   ASSERT_TRUE(reachTheForm(program));
   EXPECT_TRUE(isRaw(program.modes()));
-  program.send("\x1b");
-  const int status = program.waitForEnd();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+  expectEscapeEndsCleanly(program);
   const std::string end = program.outputSinceWait();
   EXPECT_NE(end.find("\x1b[0 q"), std::string::npos);  // the terminal's own cursor shape
   EXPECT_NE(end.find("\x1b[0m"), std::string::npos);   // normal colours for the shell

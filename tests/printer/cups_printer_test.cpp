@@ -21,18 +21,13 @@
 #include "console/channel_fakes.h"
 #include "platform/cups_printer.h"
 #include "platform/devices.h"
+#include "support/file_bytes.h"
 
 namespace quobex {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using testing::fileBytes;
 
 // Waits up to 30 seconds for a file in the directory that the test finds.
 std::optional<fs::path> waitForFile(const fs::path& directory,
@@ -53,7 +48,7 @@ std::string pdfText(const fs::path& pdf) {
   const std::string command =
       "pdftotext -layout '" + pdf.string() + "' '" + text.string() + "' 2>/dev/null";
   if (std::system(command.c_str()) != 0) return {};
-  std::string content = readFile(text);
+  std::string content = fileBytes(text);
   fs::remove(text);
   return content;
 }
@@ -123,10 +118,10 @@ TEST_F(CupsPrinterTest, JobCarriesExactlyTheReport) {
   ASSERT_EQ(channelBytes(customer), expected);
   expected.replace(expected.find('\x81'), 1, "\xc3\xbc");
   const auto job = waitForFile(jobDirectory, [&](const fs::path& path) {
-    return path.extension() == ".prn" && readFile(path).find(tag + " ") != std::string::npos;
+    return path.extension() == ".prn" && fileBytes(path).find(tag + " ") != std::string::npos;
   });
   ASSERT_TRUE(job.has_value()) << "no job arrived in " << jobDirectory;
-  EXPECT_EQ(readFile(*job), expected);
+  EXPECT_EQ(fileBytes(*job), expected);
 }
 
 TEST_F(CupsPrinterTest, PdfPrinterMakesAPdfOfTheReport) {
@@ -138,7 +133,7 @@ TEST_F(CupsPrinterTest, PdfPrinterMakesAPdfOfTheReport) {
   useQueue("quobex-pdf");
   ASSERT_EQ(printReport("PDF test"), 0);
   const auto pdf = waitForFile(output, [&](const fs::path& path) {
-    const std::string content = readFile(path);
+    const std::string content = fileBytes(path);
     return path.extension() == ".pdf" && fs::last_write_time(path) >= started &&
            content.rfind("%PDF-", 0) == 0 && content.find("%%EOF") != std::string::npos;
   });

@@ -24,18 +24,13 @@
 #include "calc/expected_report.h"
 #include "calc/report.h"
 #include "platform/devices.h"
+#include "support/file_bytes.h"
 
 namespace quobex {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using testing::fileBytes;
 
 void writeFile(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
@@ -127,11 +122,11 @@ class ReportFileTest : public ::testing::Test {
 
 TEST_F(ReportFileTest, StartValuesAndHighsByteForByte) {
   ASSERT_EQ(reportFailure("Acme"), 0);
-  const std::string start = readFile("QUOBEX.TXT");
+  const std::string start = fileBytes("QUOBEX.TXT");
   EXPECT_EQ(start, test::expectedStartReport("Acme"));
   EXPECT_EQ(start.substr(start.size() - 3), "\f\r\n");
   ASSERT_EQ(reportFailure("", test::kAllHighs), 0);
-  EXPECT_EQ(readFile("QUOBEX.TXT"), test::expectedHighReport(""));
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), test::expectedHighReport(""));
   EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
 }
 
@@ -143,7 +138,7 @@ TEST_F(ReportFileTest, ReplacesAnOlderLongerFileKeepingItsMode) {
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_EQ(reportFailure("First", test::kAllHighs), 0);
   ASSERT_EQ(reportFailure("Second"), 0);
-  EXPECT_EQ(readFile("QUOBEX.TXT"), test::expectedStartReport("Second"));
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), test::expectedStartReport("Second"));
   struct stat info {};
   ASSERT_EQ(stat("QUOBEX.TXT", &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -156,7 +151,7 @@ TEST_F(ReportFileTest, LinkedFileIsTheOneReplaced) {
   fs::create_symlink("reports/current.txt", "QUOBEX.TXT");
   ASSERT_EQ(reportFailure("Acme"), 0);
   EXPECT_TRUE(fs::is_symlink("QUOBEX.TXT"));
-  EXPECT_EQ(readFile("reports/current.txt"), test::expectedStartReport("Acme"));
+  EXPECT_EQ(fileBytes("reports/current.txt"), test::expectedStartReport("Acme"));
 }
 
 TEST_F(ReportFileTest, DanglingLinkCreatesTheFileItPointsTo) {
@@ -164,7 +159,7 @@ TEST_F(ReportFileTest, DanglingLinkCreatesTheFileItPointsTo) {
   fs::create_symlink("reports/new.txt", "QUOBEX.TXT");
   ASSERT_EQ(reportFailure("Acme"), 0);
   EXPECT_TRUE(fs::is_symlink("QUOBEX.TXT"));
-  EXPECT_EQ(readFile("reports/new.txt"), test::expectedStartReport("Acme"));
+  EXPECT_EQ(fileBytes("reports/new.txt"), test::expectedStartReport("Acme"));
 }
 
 // A FIFO is written in place; one that nobody reads is not waited for.
@@ -202,7 +197,7 @@ TEST_F(ReportFileTest, FullDiskLeavesThePreviousReport) {
       for (int i = 0; i < 64 && filler; ++i) filler << std::string(1024, 'f');
     }
     const int failure = reportFailure("Acme");
-    const bool intact = readFile(directory / "QUOBEX.TXT") == oldReport;
+    const bool intact = fileBytes(directory / "QUOBEX.TXT") == oldReport;
     const bool clean = std::distance(fs::directory_iterator(directory), {}) == 2;
     return intact && clean ? failure : 98;
   });
@@ -222,7 +217,7 @@ TEST_F(ReportFileTest, DirectoryNotWritableLeavesThePreviousReport) {
   const int status = asUnprivilegedUser([] { return reportFailure("Acme"); });
   if (status == kCannotRun) GTEST_SKIP() << "no unprivileged user to run as";
   EXPECT_EQ(status, 75);
-  EXPECT_EQ(readFile("QUOBEX.TXT"), oldReport);
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), oldReport);
   EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
 }
 
@@ -236,7 +231,7 @@ TEST_F(ReportFileTest, ReadOnlyReportIsRefused) {
   const int status = asUnprivilegedUser([] { return reportFailure("Acme"); });
   if (status == kCannotRun) GTEST_SKIP() << "no unprivileged user to run as";
   EXPECT_EQ(status, 75);
-  EXPECT_EQ(readFile("QUOBEX.TXT"), oldReport);
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), oldReport);
   EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
 }
 
@@ -265,7 +260,7 @@ TEST_F(ReportFileTest, NoFreeHandleIsTooManyFiles) {
     return reportFailure("Acme");
   });
   EXPECT_EQ(status, 67);
-  EXPECT_EQ(readFile("QUOBEX.TXT"), oldReport);
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), oldReport);
   EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
 }
 
