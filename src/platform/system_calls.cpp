@@ -1,0 +1,40 @@
+#include "platform/system_calls.h"
+
+#include <cstdio>
+
+namespace quobex::sys {
+
+namespace {
+
+constexpr SystemCalls kMachineCalls{
+    [](int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); },
+    [](int fd, const void* buffer, size_t count) { return ::write(fd, buffer, count); },
+    [](pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); },
+    [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    [](int directory, const char* path, int flags, mode_t mode) {
+      return ::openat(directory, path, flags, mode);
+    },
+    [](int fd) { return ::close(fd); },
+    [](int fd, struct stat* info) { return ::fstat(fd, info); },
+    [](int fd) { return ::fsync(fd); },
+    [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
+    [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); },
+    [](int fd, off_t length) { return ::ftruncate(fd, length); },
+    [](const char* from, const char* to) { return ::rename(from, to); },
+    [](int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
+      return ::linkat(fromDirectory, from, toDirectory, to, flags);
+    },
+    [](const char* path) { return ::unlink(path); },
+    [](int fd, termios* modes) { return ::tcgetattr(fd, modes); },
+    [](int fd, int when, const termios* modes) { return ::tcsetattr(fd, when, modes); },
+};
+
+SystemCalls table = kMachineCalls;
+
+}  // namespace
+
+SystemCalls& systemCalls() { return table; }
+
+const SystemCalls& realSystemCalls() { return kMachineCalls; }
+
+}  // namespace quobex::sys

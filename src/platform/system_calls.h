@@ -1,0 +1,87 @@
+// The system calls the program makes to the terminal and the file system, in
+// one table. The program calls the functions below; tests swap an entry of
+// the table (SystemCallsOverride) to make a call fail as a real machine
+// sometimes does: EINTR, a short write, EIO, ENOSPC.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace quobex::sys {
+
+struct SystemCalls {
+  ssize_t (*read)(int fd, void* buffer, size_t count);
+  ssize_t (*write)(int fd, const void* buffer, size_t count);
+  int (*poll)(pollfd* fds, nfds_t count, int timeoutMs);
+  int (*open)(const char* path, int flags, mode_t mode);
+  int (*openat)(int directory, const char* path, int flags, mode_t mode);
+  int (*close)(int fd);
+  int (*fstat)(int fd, struct stat* info);
+  int (*fsync)(int fd);
+  int (*fchmod)(int fd, mode_t mode);
+  int (*fchown)(int fd, uid_t owner, gid_t group);
+  int (*ftruncate)(int fd, off_t length);
+  int (*rename)(const char* from, const char* to);
+  int (*linkat)(int fromDirectory, const char* from, int toDirectory, const char* to, int flags);
+  int (*unlink)(const char* path);
+  int (*tcgetattr)(int fd, termios* modes);
+  int (*tcsetattr)(int fd, int when, const termios* modes);
+};
+
+// The table in force: the machine's own calls unless a test replaced some.
+SystemCalls& systemCalls();
+// The machine's own calls.
+const SystemCalls& realSystemCalls();
+
+inline ssize_t read(int fd, void* buffer, size_t count) {
+  return systemCalls().read(fd, buffer, count);
+}
+inline ssize_t write(int fd, const void* buffer, size_t count) {
+  return systemCalls().write(fd, buffer, count);
+}
+inline int poll(pollfd* fds, nfds_t count, int timeoutMs) {
+  return systemCalls().poll(fds, count, timeoutMs);
+}
+inline int open(const char* path, int flags, mode_t mode = 0) {
+  return systemCalls().open(path, flags, mode);
+}
+inline int openat(int directory, const char* path, int flags, mode_t mode = 0) {
+  return systemCalls().openat(directory, path, flags, mode);
+}
+inline int close(int fd) { return systemCalls().close(fd); }
+inline int fstat(int fd, struct stat* info) { return systemCalls().fstat(fd, info); }
+inline int fsync(int fd) { return systemCalls().fsync(fd); }
+inline int fchmod(int fd, mode_t mode) { return systemCalls().fchmod(fd, mode); }
+inline int fchown(int fd, uid_t owner, gid_t group) {
+  return systemCalls().fchown(fd, owner, group);
+}
+inline int ftruncate(int fd, off_t length) { return systemCalls().ftruncate(fd, length); }
+inline int rename(const char* from, const char* to) { return systemCalls().rename(from, to); }
+inline int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
+  return systemCalls().linkat(fromDirectory, from, toDirectory, to, flags);
+}
+inline int unlink(const char* path) { return systemCalls().unlink(path); }
+inline int tcgetattr(int fd, termios* modes) { return systemCalls().tcgetattr(fd, modes); }
+inline int tcsetattr(int fd, int when, const termios* modes) {
+  return systemCalls().tcsetattr(fd, when, modes);
+}
+
+// Replaces the table for its lifetime (tests); the previous table comes back
+// when it ends. Change entries through calls().
+class SystemCallsOverride {
+ public:
+  SystemCallsOverride() : saved_(systemCalls()) {}
+  ~SystemCallsOverride() { systemCalls() = saved_; }
+  SystemCallsOverride(const SystemCallsOverride&) = delete;
+  SystemCallsOverride& operator=(const SystemCallsOverride&) = delete;
+  SystemCalls& calls() { return systemCalls(); }
+
+ private:
+  SystemCalls saved_;
+};
+
+}  // namespace quobex::sys
