@@ -36,6 +36,11 @@ void writeFile(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
+ino_t inodeOf(const fs::path& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
 // The failure a report ends with, 0 when it is written.
 int reportFailure(const std::string& customer, const ServerProfile& profile = {}) {
   MachineDevices devices = makeMachineDevices();
@@ -205,34 +210,43 @@ TEST_F(ReportFileTest, FullDiskLeavesThePreviousReport) {
   EXPECT_EQ(status, 61);
 }
 
-// The directory may not be written by the user, though the report itself
-// may: the new report cannot be put beside the old one, and the old one
-// stays.
-TEST_F(ReportFileTest, DirectoryNotWritableLeavesThePreviousReport) {
-  writeFile("QUOBEX.TXT", oldReport);
-  fs::permissions("QUOBEX.TXT", fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
-                                    ~fs::perms::others_exec);
-  fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec);
-  const int status = asUnprivilegedUser([] { return reportFailure("Acme"); });
-  if (status == kCannotRun) GTEST_SKIP() << "no unprivileged user to run as";
-  EXPECT_EQ(status, 75);
-  EXPECT_EQ(fileBytes("QUOBEX.TXT"), oldReport);
-  EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
-}
-
-// A report the user may not write is refused, not replaced, even in a
-// directory open to all.
-TEST_F(ReportFileTest, ReadOnlyReportIsRefused) {
-  writeFile("QUOBEX.TXT", oldReport);
-  fs::permissions("QUOBEX.TXT",
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(directory, fs::perms::all);
-  const int status = asUnprivilegedUser([] { return reportFailure("Acme"); });
-  if (status == kCannotRun) GTEST_SKIP() << "no unprivileged user to run as";
-  EXPECT_EQ(status, 75);
-  EXPECT_EQ(fileBytes("QUOBEX.TXT"), oldReport);
-  EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
+// Permissions of the report and of its directory, for a user who is not
+// root: a report the user may not write is refused, not replaced, even in a
+// directory open to all; a report the user may write is rewritten in place
+// when the directory may not be written.
+TEST_F(ReportFileTest, PermissionsOfTheReportAndItsDirectory) {
+  using fs::perms;
+  const perms readOnly = perms::owner_read | perms::group_read | perms::others_read;
+  const perms readWrite = readOnly | perms::owner_write | perms::group_write | perms::others_write;
+  const perms openDirectory = perms::all;
+  const perms closedDirectory = perms::owner_all | perms::group_read | perms::group_exec |
+                                perms::others_read | perms::others_exec;
+  struct Case {
+    const char* what;
+    perms report;
+    perms directory;
+    int failure;
+  };
+  const Case cases[] = {
+      {"read-only report, open directory", readOnly, openDirectory, 75},
+      {"writable report, closed directory", readWrite, closedDirectory, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::permissions(directory, perms::owner_all);
+    fs::remove("QUOBEX.TXT");
+    writeFile("QUOBEX.TXT", oldReport);
+    fs::permissions("QUOBEX.TXT", c.report);
+    fs::permissions(directory, c.directory);
+    const ino_t inode = inodeOf("QUOBEX.TXT");
+    const int status = asUnprivilegedUser([] { return reportFailure("Acme"); });
+    if (status == kCannotRun) GTEST_SKIP() << "no unprivileged user to run as";
+    EXPECT_EQ(status, c.failure);
+    EXPECT_EQ(fileBytes("QUOBEX.TXT"),
+              c.failure == 0 ? test::expectedStartReport("Acme") : oldReport);
+    EXPECT_EQ(inodeOf("QUOBEX.TXT"), inode);
+    EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
+  }
 }
 
 TEST_F(ReportFileTest, DirectoryNamedLikeTheReport) {
