@@ -2,22 +2,26 @@
 // replaced whole, and every failure leaving the previous report as it was.
 #include <fcntl.h>
 #include <grp.h>
+#include <limits.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -276,6 +280,155 @@ TEST_F(ReportFileTest, NoFreeHandleIsTooManyFiles) {
   EXPECT_EQ(status, 67);
   EXPECT_EQ(fileBytes("QUOBEX.TXT"), oldReport);
   EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
+}
+
+namespace deep {
+
+// Makes and enters directories below the current one until the current
+// directory's path is `length` bytes long.
+bool enterDirectoryOfLength(std::size_t length) {
+  std::size_t current = fs::current_path().string().size();
+  while (current < length) {
+    const std::size_t remaining = length - current;
+    std::size_t name = std::min<std::size_t>(200, remaining - 1);
+    // Leave no single byte for a last component that could not hold a name.
+    if (remaining - name - 1 == 1) --name;
+    if (name == 0) return false;
+    const std::string component(name, 'd');
+    if (mkdir(component.c_str(), 0700) != 0 || chdir(component.c_str()) != 0) return false;
+    current += name + 1;
+  }
+  return current == length;
+}
+
+}  // namespace deep
+
+// The report goes into a directory however deep, up to the system's own
+// limit of a path's length; a path beyond it is a bad file name.
+TEST_F(ReportFileTest, DeepDirectoriesUpToTheSystemsPathLimit) {
+  struct Case {
+    std::size_t directoryLength;
+    int failure;
+  };
+  // The full path is the directory and "/QUOBEX.TXT", 11 bytes more.
+  const Case cases[] = {{200, 0}, {4000, 0}, {PATH_MAX - 11, 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directoryLength);
+    fs::current_path(directory);
+    const std::string own = std::to_string(c.directoryLength);
+    ASSERT_TRUE(fs::create_directory(own));
+    fs::current_path(own);
+    ASSERT_TRUE(deep::enterDirectoryOfLength(c.directoryLength));
+    writeFile("QUOBEX.TXT", oldReport);
+    EXPECT_EQ(reportFailure("Acme"), c.failure);
+    EXPECT_EQ(fileBytes("QUOBEX.TXT"),
+              c.failure == 0 ? test::expectedStartReport("Acme") : oldReport);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1);
+  }
+}
+
+namespace identity {
+
+// What makes a file the file it is, beside its bytes.
+struct Identity {
+  ino_t inode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+  nlink_t links = 0;
+  std::string attribute;  // the value of user.quobex-origin, when set
+  bool operator==(const Identity&) const = default;
+};
+
+constexpr const char* kAttribute = "user.quobex-origin";
+
+Identity identityOf(const fs::path& path) {
+  Identity identity;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return identity;
+  identity = {info.st_ino, info.st_uid, info.st_gid, info.st_mode, info.st_nlink, ""};
+  char value[64];
+  const ssize_t length = getxattr(path.c_str(), kAttribute, value, sizeof value);
+  if (length > 0) identity.attribute.assign(value, static_cast<std::size_t>(length));
+  return identity;
+}
+
+std::ostream& operator<<(std::ostream& out, const Identity& identity) {
+  return out << "inode " << identity.inode << " owner " << identity.owner << ":" << identity.group
+             << " mode " << std::oct << identity.mode << std::dec << " links " << identity.links
+             << " attribute '" << identity.attribute << "'";
+}
+
+// The file size limit below the new report's length and above the old one's,
+// met with the signal it brings ignored, as the program does.
+int withFileSizeLimit(const std::function<int()>& action) {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{512, 512};
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kCannotRun;
+  return action();
+}
+
+}  // namespace identity
+
+// A report whose replacement by a rename would make it another file: a hard
+// link, another user's file, one with an extended attribute, one in a
+// directory the user may not write. Each is rewritten in place, keeping its
+// inode, owner, mode and attributes; each failure, here a file size limit
+// met half way, leaves the old bytes and no temporary file.
+TEST_F(ReportFileTest, ReportKeepsItsIdentityWhenRewritten) {
+  using identity::Identity;
+  struct Case {
+    const char* what;
+    bool unprivileged;  // written by a user other than root
+    std::function<bool()> arrange;
+  };
+  const Case cases[] = {
+      {"a second name for the report", false, [] { return link("QUOBEX.TXT", "SECOND.TXT") == 0; }},
+      {"another user's report in a directory open to all", true,
+       [&] {
+         fs::permissions(directory, fs::perms::all);
+         return chmod("QUOBEX.TXT", 0666) == 0 && getuid() == 0;
+       }},
+      {"an extended attribute", false,
+       [] { return setxattr("QUOBEX.TXT", identity::kAttribute, "kept", 4, 0) == 0; }},
+      {"a directory the user may not write", true,
+       [&] {
+         if (chmod("QUOBEX.TXT", 0666) != 0) return false;
+         fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+         return true;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const bool failing : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (failing ? ", failing" : ""));
+      fs::permissions(directory, fs::perms::owner_all);
+      for (const std::string& name : entries()) fs::remove(directory / name);
+      writeFile("QUOBEX.TXT", oldReport);
+      if (!c.arrange()) {
+        std::cout << "not arranged here: " << c.what << "\n";
+        continue;
+      }
+      const std::vector<std::string> names = entries();
+      const Identity before = identity::identityOf("QUOBEX.TXT");
+      const auto write = [failing] {
+        return failing ? identity::withFileSizeLimit([] { return reportFailure("Acme"); })
+                       : reportFailure("Acme");
+      };
+      const int status = c.unprivileged ? asUnprivilegedUser(write) : inChild(write);
+      if (status == kCannotRun) {
+        std::cout << "cannot run here: " << c.what << "\n";
+        continue;
+      }
+      EXPECT_EQ(status, failing ? 61 : 0);
+      EXPECT_EQ(identity::identityOf("QUOBEX.TXT"), before);
+      for (const std::string& name : names) {
+        EXPECT_EQ(fileBytes(name), failing ? oldReport : test::expectedStartReport("Acme")) << name;
+      }
+      EXPECT_EQ(entries(), names);
+    }
+  }
 }
 
 }  // namespace
