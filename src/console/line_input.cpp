@@ -111,7 +111,7 @@ void actOnKey(TextScreen& screen, EditLine& line, LineKey kind) {
 void finishLine(TextScreen& screen, const EditLine& line) {
   moveToEnd(screen, line);
   stepBack(screen, line.characters.size() - line.cursor);
-  screen.overrideCursor(CursorOverride::None);
+  screen.overrideCursor(CursorOverride::ProgramCursor);
   screen.newLine();
 }
 

@@ -78,7 +78,7 @@ void TextScreen::placeCursor(Arg row, Arg column, Arg visible, Arg startLine, Ar
 }
 
 void TextScreen::overrideCursor(CursorOverride kind) {
-  if (kind == CursorOverride::None) {
+  if (kind == CursorOverride::ProgramCursor) {
     override_.reset();
   } else {
     override_ = kind;
@@ -104,7 +104,7 @@ DisplayCursor TextScreen::displayCursor() const {
       case CursorOverride::Hidden:
         shown.visible = false;
         break;
-      case CursorOverride::None:
+      case CursorOverride::ProgramCursor:
         break;
     }
   }
