@@ -87,7 +87,7 @@ TEST_F(NameOnTheFirstPass, NameIsKeptForTheReportAndNotAskedAgain) {
   keys.type("\ry ");  // calculate, write the report, any key: the screen is drawn again
   keys.type("\ry ");
   keys.special(kKeyDown);
-  press();
+  handleQueuedKeys();
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0].customerName, "Acme");
   EXPECT_EQ(reports[1].customerName, "Acme");

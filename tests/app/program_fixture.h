@@ -43,7 +43,7 @@ class ProgramFixture : public ::testing::Test {
   }
 
   // Runs the key loop until the keys are used up; returns how it ended.
-  ProgramEnd press() {
+  ProgramEnd handleQueuedKeys() {
     try {
       for (;;) handleNextKey(services, state);
     } catch (const ProgramEnd& end) {
