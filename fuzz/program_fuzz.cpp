@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   test::FakeFileSystem files;
   OutputChannels channels(printers, files);
   Services services{screen, reader,
-                    [&](int destination, const std::string& name, const RamRequirement& requirement,
-                        const ServerProfile& profile) {
+                    [&](OutputDestination destination, const std::string& name,
+                        const RamRequirement& requirement, const ServerProfile& profile) {
                       writeReport(channels, destination, name, requirement, profile);
                     }};
   EndContext context{screen, reader, [&] { channels.closeAllChannels(); }};

@@ -49,7 +49,7 @@ int runOnMachine(Machine& machine) {
   MachineDevices devices = makeMachineDevices();
   OutputChannels channels(*devices.printers, *devices.files);
   Services services{screen, keys,
-                    [&channels](int destination, const std::string& customerName,
+                    [&channels](OutputDestination destination, const std::string& customerName,
                                 const RamRequirement& requirement, const ServerProfile& profile) {
                       writeReport(channels, destination, customerName, requirement, profile);
                     }};

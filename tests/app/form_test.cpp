@@ -104,11 +104,11 @@ TEST_F(FormTest, DestinationCyclesAndLeavesNoRemains) {
   arrow(kKeyRight);
   arrow(kKeyLeft);
   handleQueuedKeys();
-  EXPECT_EQ(state.destination, 3);
+  EXPECT_EQ(state.destination, OutputDestination::ReportFile);
   EXPECT_EQ(text(19, 50, 77), "[ File QUOBEX.TXT ]" + std::string(9, ' '));
   arrow(kKeyRight);
   handleQueuedKeys();
-  EXPECT_EQ(state.destination, 1);
+  EXPECT_EQ(state.destination, OutputDestination::ScreenOnly);
   EXPECT_EQ(text(19, 50, 77), "[ Screen Only ]" + std::string(13, ' '));
 }
 

@@ -79,7 +79,7 @@ class NameOnTheFirstPass : public ProgramFixture {};
 TEST_F(NameOnTheFirstPass, NameIsKeptForTheReportAndNotAskedAgain) {
   answerName("Acme");
   begin();
-  state.destination = kReportFile;
+  state.destination = OutputDestination::ReportFile;
   EXPECT_EQ(state.customerName, "Acme");
   EXPECT_FALSE(state.firstPass);
   EXPECT_EQ(text(7, 19, 57), " LEFT .......... Rotate field value up ");

@@ -85,12 +85,17 @@ TEST_F(ResultTest, QuestionHasItsColours) {
 
 TEST_F(ResultTest, ReportIsWrittenForPrinterAndFileOnly) {
   beginOn(7);
-  for (const int expected : {2, 3}) {
+  struct Step {
+    OutputDestination destination;
+    std::size_t reports;
+  };
+  for (const Step expected :
+       {Step{OutputDestination::ScreenAndPrinter, 1}, Step{OutputDestination::ReportFile, 2}}) {
     arrow(77);
     keys.type("\ry ");
     handleQueuedKeys();
-    ASSERT_EQ(reports.size(), static_cast<std::size_t>(expected - 1));
-    EXPECT_EQ(reports.back().destination, expected);
+    ASSERT_EQ(reports.size(), expected.reports);
+    EXPECT_EQ(reports.back().destination, expected.destination);
     EXPECT_EQ(reports.back().customerName, "Acme");
     EXPECT_EQ(reports.back().requirement.kilobytes, 743.5880021119118);
     EXPECT_EQ(reports.back().profile, ServerProfile{});

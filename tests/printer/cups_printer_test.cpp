@@ -60,7 +60,8 @@ int printReport(const std::string& customer) {
   OutputChannels channels(printers, files);
   const ServerProfile profile;
   try {
-    writeReport(channels, 2, customer, computeRamRequirement(profile), profile);
+    writeReport(channels, OutputDestination::ScreenAndPrinter, customer,
+                computeRamRequirement(profile), profile);
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.cause, EndCause::Failure);
     return end.number;
@@ -74,7 +75,8 @@ std::string channelBytes(const std::string& customer) {
   test::FakeFileSystem files;
   OutputChannels channels(printers, files);
   const ServerProfile profile;
-  writeReport(channels, 2, customer, computeRamRequirement(profile), profile);
+  writeReport(channels, OutputDestination::ScreenAndPrinter, customer,
+              computeRamRequirement(profile), profile);
   return printers.printers[1].bytes;
 }
 

@@ -41,7 +41,8 @@ int reportFailure(const std::string& customer, const ServerProfile& profile = {}
   MachineDevices devices = makeMachineDevices();
   OutputChannels channels(*devices.printers, *devices.files);
   try {
-    writeReport(channels, 3, customer, computeRamRequirement(profile), profile);
+    writeReport(channels, OutputDestination::ReportFile, customer, computeRamRequirement(profile),
+                profile);
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.cause, EndCause::Failure);
     EXPECT_EQ(longFailureLine(end).rfind(
