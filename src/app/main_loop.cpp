@@ -88,7 +88,7 @@ bool dispatchKey(Services& services, ProgramState& state, std::uint8_t keyCode) 
       return false;
     case kEscape:
       services.screen.clearScreen();
-      stopProgram();
+      stopProgram();  // never returns: ends the program
     case kKeyUp:
     case kKeyDown:
       moveField(keyCode, state.currentField);
