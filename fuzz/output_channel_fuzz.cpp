@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "console/channel_fakes.h"
 #include "console/output_channel.h"
+#include "support/channel_fakes.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "app/main_loop.h"
 #include "calc/report.h"
-#include "console/channel_fakes.h"
 #include "console/output_channel.h"
 #include "console/termination.h"
+#include "support/channel_fakes.h"
 #include "support/scripted_keys.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/form.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace quobex {
 namespace {

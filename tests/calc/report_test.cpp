@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "calc/expected_report.h"
-#include "console/channel_fakes.h"
+#include "support/channel_fakes.h"
+#include "support/expected_report.h"
 
 namespace quobex {
 namespace {

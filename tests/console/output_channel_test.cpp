@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "console/channel_fakes.h"
+#include "support/channel_fakes.h"
 
 namespace quobex {
 namespace {

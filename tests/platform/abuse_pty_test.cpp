@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/pty_program.h"
 #include "platform/signal_watch.h"
+#include "support/pty_program.h"
 
 namespace quobex {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "console/text_screen.h"
 #include "platform/cp437.h"
-#include "platform/vterm_screen.h"
+#include "support/vterm_screen.h"
 
 namespace quobex {
 namespace {

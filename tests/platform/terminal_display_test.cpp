@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/vterm_screen.h"
+#include "support/vterm_screen.h"
 
 namespace quobex {
 namespace {

@@ -16,11 +16,11 @@
 #include <string>
 #include <thread>
 
-#include "calc/expected_report.h"
 #include "calc/report.h"
-#include "console/channel_fakes.h"
 #include "platform/cups_printer.h"
 #include "platform/devices.h"
+#include "support/channel_fakes.h"
+#include "support/expected_report.h"
 #include "support/file_bytes.h"
 
 namespace quobex {

@@ -21,9 +21,9 @@
 #include <sstream>
 #include <string>
 
-#include "calc/expected_report.h"
 #include "calc/report.h"
 #include "platform/devices.h"
+#include "support/expected_report.h"
 #include "support/file_bytes.h"
 
 namespace quobex {

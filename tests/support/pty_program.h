@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/vterm_screen.h"
+#include "support/vterm_screen.h"
 
 namespace quobex {
 
