@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   keys.type(std::string_view(reinterpret_cast<const char*>(data), size));
   KeyReader reader{keys, screen};
 
-  test::FakePrinterPort printers;
-  test::FakeFileSystem files;
+  testing::FakePrinterPort printers;
+  testing::FakeFileSystem files;
   OutputChannels channels(printers, files);
   Services services{screen, reader,
                     [&](OutputDestination destination, const std::string& name,

@@ -11,20 +11,20 @@
 namespace quobex {
 namespace {
 
-using test::expectedHighReport;
-using test::expectedReportLines;
-using test::expectedStartReport;
-using test::joinedLines;
-using test::kAllHighs;
+using testing::expectedHighReport;
+using testing::expectedReportLines;
+using testing::expectedStartReport;
+using testing::joinedLines;
+using testing::kAllHighs;
 
 class ReportTest : public ::testing::Test {
  protected:
-  test::FakePrinterPort printers;
-  test::FakeFileSystem files;
+  testing::FakePrinterPort printers;
+  testing::FakeFileSystem files;
   OutputChannels channels{printers, files};
 
   const std::string& printed() { return printers.printers[1].bytes; }
-  const test::FileRecord& file() { return files.files["/home/user/QUOBEX.TXT"]; }
+  const testing::FileRecord& file() { return files.files["/home/user/QUOBEX.TXT"]; }
 
   void report(OutputDestination destination, const std::string& customer,
               const ServerProfile& profile) {
@@ -60,7 +60,7 @@ TEST_F(ReportTest, LongCustomerName) {
   report(OutputDestination::ScreenAndPrinter, name, ServerProfile{});
   report(OutputDestination::ReportFile, name, ServerProfile{});
   std::vector<std::string> lines =
-      expectedReportLines(name, " 0.744", "  744", test::kStartValueTexts);
+      expectedReportLines(name, " 0.744", "  744", testing::kStartValueTexts);
   EXPECT_EQ(file().content, joinedLines(lines));
   lines[8] = "Customer:  \r\n" + name.substr(0, 80) + "\r\n" + name.substr(80);
   EXPECT_EQ(printed(), joinedLines(lines));

@@ -9,6 +9,8 @@
 namespace quobex {
 namespace {
 
+using namespace testing;  // the test support
+
 TEST(AbusePtyTest, WithoutControllingTerminalTheStandardTerminalIsDrawnOn) {
   PtyOptions options;
   options.controllingTerminal = false;

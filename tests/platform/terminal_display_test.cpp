@@ -16,6 +16,8 @@
 namespace quobex {
 namespace {
 
+using namespace testing;  // the test support
+
 class PseudoTerminal {
  public:
   PseudoTerminal() {

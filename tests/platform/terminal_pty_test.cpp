@@ -6,6 +6,8 @@
 namespace quobex {
 namespace {
 
+using namespace testing;  // the test support
+
 TEST(TerminalPtyTest, RawWhileRunningAndGivenBackAfterEscape) {
   PtyProgram program(80, 25);
   ASSERT_TRUE(reachTheForm(program));

@@ -56,7 +56,7 @@ std::string pdfText(const fs::path& pdf) {
 // The failure the report ends with on the printer, 0 when it is written.
 int printReport(const std::string& customer) {
   CupsPrinterPort printers;
-  test::FakeFileSystem files;
+  testing::FakeFileSystem files;
   OutputChannels channels(printers, files);
   const ServerProfile profile;
   try {
@@ -71,8 +71,8 @@ int printReport(const std::string& customer) {
 
 // The bytes the channel hands to a printer for the report.
 std::string channelBytes(const std::string& customer) {
-  test::FakePrinterPort printers;
-  test::FakeFileSystem files;
+  testing::FakePrinterPort printers;
+  testing::FakeFileSystem files;
   OutputChannels channels(printers, files);
   const ServerProfile profile;
   writeReport(channels, OutputDestination::ScreenAndPrinter, customer,
@@ -116,7 +116,7 @@ TEST_F(CupsPrinterTest, JobCarriesExactlyTheReport) {
   const std::string tag = "Job test " + std::to_string(getpid());
   const std::string customer = tag + " M\x81ller";
   ASSERT_EQ(printReport(customer), 0);
-  std::string expected = test::expectedStartReport(customer);
+  std::string expected = testing::expectedStartReport(customer);
   ASSERT_EQ(channelBytes(customer), expected);
   expected.replace(expected.find('\x81'), 1, "\xc3\xbc");
   const auto job = waitForFile(jobDirectory, [&](const fs::path& path) {
