@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "support/file_bytes.h"
+#include "support/offer_key.h"
 #include "support/tmux_session.h"
 
 namespace quobex {
@@ -193,13 +194,9 @@ TEST_F(Journey, PrinterOutOfPaperShowsTheFailureAndAsksForAKey) {
   }
   EXPECT_TRUE(found) << "no failure line on the screen";
   EXPECT_TRUE(session->waitForScreen("RAM required =  0.744 MegaBytes")) << "the result went";
-  // Keys typed during the pause before the prompt are thrown away: offer
-  // one until it is taken.
-  int status = -1;
-  for (int attempt = 0; attempt < 20 && status < 0; ++attempt) {
-    session->typeText("k");
-    status = session->waitForExit(std::chrono::milliseconds(250));
-  }
+  const int status = testing::offerKeyUntilEnd(
+      [&] { session->typeText("k"); },
+      [&](std::chrono::milliseconds wait) { return session->waitForExit(wait); });
   EXPECT_EQ(status, 27);
   EXPECT_EQ(session->sttyAfter(), session->sttyBefore());
 }
