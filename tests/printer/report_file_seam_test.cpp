@@ -18,19 +18,19 @@
 #include <string>
 #include <vector>
 
-#include "calc/expected_report.h"
 #include "platform/system_calls.h"
-#include "printer/report_file_fixture.h"
+#include "support/expected_report.h"
+#include "support/report_file_fixture.h"
 
 namespace quobex {
 namespace {
 
 namespace fs = std::filesystem;
-using quobex::testing::fileBytes;
-using test::inodeOf;
-using test::reportFailure;
-using test::ReportFileTest;
-using test::writeFile;
+using testing::fileBytes;
+using testing::inodeOf;
+using testing::reportFailure;
+using testing::ReportFileTest;
+using testing::writeFile;
 
 enum class Call {
   Write,
@@ -260,9 +260,9 @@ TEST_F(ReportFileTest, EveryStepOfWritingTheReportFailing) {
     }
     EXPECT_EQ(failure, c.failure);
     if (c.failure == 0) {
-      EXPECT_EQ(fileBytes("QUOBEX.TXT"), test::expectedStartReport("Acme"));
+      EXPECT_EQ(fileBytes("QUOBEX.TXT"), testing::expectedStartReport("Acme"));
       if (c.before == Before::TwoNames) {
-        EXPECT_EQ(fileBytes("SECOND.TXT"), test::expectedStartReport("Acme"));
+        EXPECT_EQ(fileBytes("SECOND.TXT"), testing::expectedStartReport("Acme"));
       }
     } else {
       for (const std::string& name : names) EXPECT_EQ(fileBytes(name), oldReport) << name;
@@ -334,7 +334,7 @@ TEST_F(ReportFileTest, KilledWhileWritingLeavesOnlyTheOldReport) {
   EXPECT_EQ(fileBytes("QUOBEX.TXT"), oldReport);
   ASSERT_EQ(reportFailure("Acme"), 0);
   EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
-  EXPECT_EQ(fileBytes("QUOBEX.TXT"), test::expectedStartReport("Acme"));
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), testing::expectedStartReport("Acme"));
 }
 
 // A temporary file that a running process still writes is not taken for a
@@ -356,7 +356,7 @@ TEST_F(ReportFileTest, TemporaryFilesInUseOrNotOursAreLeftAlone) {
   ASSERT_EQ(reportFailure("Acme"), 0);
   expected.erase(std::find(expected.begin(), expected.end(), ".QUOBEX.TXT.0badc0de"));
   EXPECT_EQ(entries(), expected);
-  EXPECT_EQ(fileBytes("QUOBEX.TXT"), test::expectedStartReport("Acme"));
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), testing::expectedStartReport("Acme"));
 }
 
 }  // namespace

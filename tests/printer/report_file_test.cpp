@@ -25,32 +25,32 @@
 #include <sstream>
 #include <string>
 
-#include "calc/expected_report.h"
 #include "calc/report.h"
 #include "platform/devices.h"
-#include "printer/report_file_fixture.h"
+#include "support/expected_report.h"
 #include "support/file_bytes.h"
+#include "support/report_file_fixture.h"
 
 namespace quobex {
 namespace {
 
 namespace fs = std::filesystem;
-using quobex::testing::fileBytes;
-using test::asUnprivilegedUser;
-using test::inChild;
-using test::inodeOf;
-using test::kCannotRun;
-using test::reportFailure;
-using test::ReportFileTest;
-using test::writeFile;
+using testing::asUnprivilegedUser;
+using testing::fileBytes;
+using testing::inChild;
+using testing::inodeOf;
+using testing::kCannotRun;
+using testing::reportFailure;
+using testing::ReportFileTest;
+using testing::writeFile;
 
 TEST_F(ReportFileTest, StartValuesAndHighsByteForByte) {
   ASSERT_EQ(reportFailure("Acme"), 0);
   const std::string start = fileBytes("QUOBEX.TXT");
-  EXPECT_EQ(start, test::expectedStartReport("Acme"));
+  EXPECT_EQ(start, testing::expectedStartReport("Acme"));
   EXPECT_EQ(start.substr(start.size() - 3), "\f\r\n");
-  ASSERT_EQ(reportFailure("", test::kAllHighs), 0);
-  EXPECT_EQ(fileBytes("QUOBEX.TXT"), test::expectedHighReport(""));
+  ASSERT_EQ(reportFailure("", testing::kAllHighs), 0);
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), testing::expectedHighReport(""));
   EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
 }
 
@@ -60,9 +60,9 @@ TEST_F(ReportFileTest, ReplacesAnOlderLongerFileKeepingItsMode) {
   writeFile("QUOBEX.TXT", std::string(4000, 'o'));
   fs::permissions("QUOBEX.TXT",
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ASSERT_EQ(reportFailure("First", test::kAllHighs), 0);
+  ASSERT_EQ(reportFailure("First", testing::kAllHighs), 0);
   ASSERT_EQ(reportFailure("Second"), 0);
-  EXPECT_EQ(fileBytes("QUOBEX.TXT"), test::expectedStartReport("Second"));
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), testing::expectedStartReport("Second"));
   struct stat info {};
   ASSERT_EQ(stat("QUOBEX.TXT", &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -75,7 +75,7 @@ TEST_F(ReportFileTest, LinkedFileIsTheOneReplaced) {
   fs::create_symlink("reports/current.txt", "QUOBEX.TXT");
   ASSERT_EQ(reportFailure("Acme"), 0);
   EXPECT_TRUE(fs::is_symlink("QUOBEX.TXT"));
-  EXPECT_EQ(fileBytes("reports/current.txt"), test::expectedStartReport("Acme"));
+  EXPECT_EQ(fileBytes("reports/current.txt"), testing::expectedStartReport("Acme"));
 }
 
 TEST_F(ReportFileTest, DanglingLinkCreatesTheFileItPointsTo) {
@@ -83,7 +83,7 @@ TEST_F(ReportFileTest, DanglingLinkCreatesTheFileItPointsTo) {
   fs::create_symlink("reports/new.txt", "QUOBEX.TXT");
   ASSERT_EQ(reportFailure("Acme"), 0);
   EXPECT_TRUE(fs::is_symlink("QUOBEX.TXT"));
-  EXPECT_EQ(fileBytes("reports/new.txt"), test::expectedStartReport("Acme"));
+  EXPECT_EQ(fileBytes("reports/new.txt"), testing::expectedStartReport("Acme"));
 }
 
 // A FIFO is written in place; one that nobody reads is not waited for.
@@ -98,7 +98,7 @@ TEST_F(ReportFileTest, FifoIsWrittenInPlace) {
   close(reader);
   ASSERT_GT(length, 0);
   received.resize(static_cast<std::size_t>(length));
-  EXPECT_EQ(received, test::expectedStartReport("Acme"));
+  EXPECT_EQ(received, testing::expectedStartReport("Acme"));
   EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
 }
 
@@ -162,7 +162,7 @@ TEST_F(ReportFileTest, PermissionsOfTheReportAndItsDirectory) {
     if (status == kCannotRun) GTEST_SKIP() << "no unprivileged user to run as";
     EXPECT_EQ(status, c.failure);
     EXPECT_EQ(fileBytes("QUOBEX.TXT"),
-              c.failure == 0 ? test::expectedStartReport("Acme") : oldReport);
+              c.failure == 0 ? testing::expectedStartReport("Acme") : oldReport);
     EXPECT_EQ(inodeOf("QUOBEX.TXT"), inode);
     EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
   }
@@ -237,7 +237,7 @@ TEST_F(ReportFileTest, DeepDirectoriesUpToTheSystemsPathLimit) {
     writeFile("QUOBEX.TXT", oldReport);
     EXPECT_EQ(reportFailure("Acme"), c.failure);
     EXPECT_EQ(fileBytes("QUOBEX.TXT"),
-              c.failure == 0 ? test::expectedStartReport("Acme") : oldReport);
+              c.failure == 0 ? testing::expectedStartReport("Acme") : oldReport);
     EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1);
   }
 }
@@ -339,7 +339,8 @@ TEST_F(ReportFileTest, ReportKeepsItsIdentityWhenRewritten) {
       EXPECT_EQ(status, failing ? 61 : 0);
       EXPECT_EQ(identity::identityOf("QUOBEX.TXT"), before);
       for (const std::string& name : names) {
-        EXPECT_EQ(fileBytes(name), failing ? oldReport : test::expectedStartReport("Acme")) << name;
+        EXPECT_EQ(fileBytes(name), failing ? oldReport : testing::expectedStartReport("Acme"))
+            << name;
       }
       EXPECT_EQ(entries(), names);
     }

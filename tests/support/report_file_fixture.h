@@ -24,10 +24,9 @@
 #include "platform/devices.h"
 #include "support/file_bytes.h"
 
-namespace quobex::test {
+namespace quobex::testing {
 
 namespace fs = std::filesystem;
-using quobex::testing::fileBytes;
 
 inline void writeFile(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
@@ -43,7 +42,8 @@ inline int reportFailure(const std::string& customer, const ServerProfile& profi
   MachineDevices devices = makeMachineDevices();
   OutputChannels channels(*devices.printers, *devices.files);
   try {
-    writeReport(channels, 3, customer, computeRamRequirement(profile), profile);
+    writeReport(channels, OutputDestination::ReportFile, customer, computeRamRequirement(profile),
+                profile);
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.cause, EndCause::Failure);
     EXPECT_EQ(longFailureLine(end).rfind(
@@ -122,4 +122,4 @@ class ReportFileTest : public ::testing::Test {
   const std::string oldReport = "the previous report\r\n\f\r\n";
 };
 
-}  // namespace quobex::test
+}  // namespace quobex::testing
