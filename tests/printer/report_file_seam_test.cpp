@@ -42,8 +42,9 @@ enum class Call {
   Fchmod,
   Linkat,
   Renameat,
-  OpenUnnamed,  // an unnamed file in a directory
-  OpenNamed,    // a file created under a name
+  OpenUnnamed,   // an unnamed file in a directory
+  OpenNamed,     // a file created under a name
+  CloseWritten,  // the close of a file open for writing only: a new report's
 };
 
 // One fault: the calls of a kind from the `after`th on (counted from 0)
@@ -138,6 +139,16 @@ class FaultyCalls {
       if (const Fault* fault = strike(Call::Fchmod)) return fail(*fault);
       return machine().fchmod(fd, mode);
     };
+    calls.close = [](int fd) {
+      const bool written = (machine().fcntl(fd, F_GETFL, 0) & O_ACCMODE) == O_WRONLY;
+      if (written) {
+        if (const Fault* fault = strike(Call::CloseWritten)) {
+          machine().close(fd);
+          return fail(*fault);
+        }
+      }
+      return machine().close(fd);
+    };
     calls.linkat = [](int fromDirectory, const char* from, int toDirectory, const char* to,
                       int flags) {
       if (const Fault* fault = strike(Call::Linkat)) return fail(*fault);
@@ -188,6 +199,9 @@ TEST_F(ReportFileTest, EveryStepOfWritingTheReportFailing) {
       {"the sync finds the disk full", Before::OldReport, {{Call::Fsync, ENOSPC}}, 61},
       {"linking the file in fails", Before::OldReport, {{Call::Linkat, EIO, 0, -1}}, 57},
       {"no room for its name", Before::OldReport, {{Call::Linkat, ENOSPC, 0, -1}}, 61},
+      {"closing the new report fails", Before::OldReport, {{Call::CloseWritten, EIO}}, 57},
+      {"closing finds the disk full", Before::OldReport, {{Call::CloseWritten, ENOSPC}}, 61},
+      {"an interrupted close has closed", Before::OldReport, {{Call::CloseWritten, EINTR}}, 0},
       {"the rename fails", Before::OldReport, {{Call::Renameat, EIO}}, 57},
       {"the rename finds the disk full", Before::OldReport, {{Call::Renameat, ENOSPC}}, 61},
       {"no unnamed files here: a temporary name", Before::OldReport, {kNoUnnamedFiles}, 0},

@@ -347,5 +347,21 @@ TEST_F(ReportFileTest, ReportKeepsItsIdentityWhenRewritten) {
   }
 }
 
+// Where the user may give files away (root), the report is replaced and
+// keeps its owner and group all the same.
+TEST_F(ReportFileTest, ReplacementKeepsTheOwnerWhereItCanBeGiven) {
+  const passwd* nobody = getpwnam("nobody");
+  if (getuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root and the user nobody";
+  writeFile("QUOBEX.TXT", oldReport);
+  ASSERT_EQ(chown("QUOBEX.TXT", nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(reportFailure("Acme"), 0);
+  struct stat info {};
+  ASSERT_EQ(stat("QUOBEX.TXT", &info), 0);
+  EXPECT_EQ(info.st_uid, nobody->pw_uid);
+  EXPECT_EQ(info.st_gid, nobody->pw_gid);
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), testing::expectedStartReport("Acme"));
+  EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
+}
+
 }  // namespace
 }  // namespace quobex
