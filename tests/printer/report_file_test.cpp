@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -251,27 +252,64 @@ struct Identity {
   gid_t group = 0;
   mode_t mode = 0;
   nlink_t links = 0;
-  std::string attribute;  // the value of user.quobex-origin, when set
+  std::string attributes;  // every extended attribute: "name=value;" in listed order
   bool operator==(const Identity&) const = default;
 };
 
 constexpr const char* kAttribute = "user.quobex-origin";
 
+std::string attributesOf(const fs::path& path) {
+  std::string names(4096, '\0');
+  const ssize_t size = listxattr(path.c_str(), names.data(), names.size());
+  if (size <= 0) return {};
+  names.resize(static_cast<std::size_t>(size));
+  std::string all;
+  for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const std::string name = names.c_str() + at;
+    std::string value(4096, '\0');
+    const ssize_t length = getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    value.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    all += name + "=" + value + ";";
+  }
+  return all;
+}
+
 Identity identityOf(const fs::path& path) {
   Identity identity;
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return identity;
-  identity = {info.st_ino, info.st_uid, info.st_gid, info.st_mode, info.st_nlink, ""};
-  char value[64];
-  const ssize_t length = getxattr(path.c_str(), kAttribute, value, sizeof value);
-  if (length > 0) identity.attribute.assign(value, static_cast<std::size_t>(length));
-  return identity;
+  return {info.st_ino, info.st_uid, info.st_gid, info.st_mode, info.st_nlink, attributesOf(path)};
+}
+
+// Gives the user "nobody" read and write access through an access control
+// list, written as the kernel stores it (version 2, then entries of tag,
+// permissions and id, little-endian).
+bool grantNobodyAccess(const char* path) {
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) return false;
+  std::string acl;
+  const auto put = [&acl](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) acl += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  const auto entry = [&put](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+    put(tag, 2);
+    put(permissions, 2);
+    put(id, 4);
+  };
+  constexpr std::uint32_t kNoId = 0xffffffff;
+  put(2, 4);
+  entry(0x01, 6, kNoId);           // the owner: read, write
+  entry(0x02, 6, nobody->pw_uid);  // nobody: read, write
+  entry(0x04, 4, kNoId);           // the group: read
+  entry(0x10, 6, kNoId);           // the mask: read, write
+  entry(0x20, 4, kNoId);           // others: read
+  return setxattr(path, "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
 }
 
 std::ostream& operator<<(std::ostream& out, const Identity& identity) {
   return out << "inode " << identity.inode << " owner " << identity.owner << ":" << identity.group
              << " mode " << std::oct << identity.mode << std::dec << " links " << identity.links
-             << " attribute '" << identity.attribute << "'";
+             << " attributes '" << identity.attributes << "'";
 }
 
 // The file size limit below the new report's length and above the old one's,
@@ -286,7 +324,8 @@ int withFileSizeLimit(const std::function<int()>& action) {
 }  // namespace identity
 
 // A report whose replacement by a rename would make it another file: a hard
-// link, another user's file, one with an extended attribute, one in a
+// link, another user's file, one with an extended attribute or an access
+// control list, one in a
 // directory the user may not write. Each is rewritten in place, keeping its
 // inode, owner, mode and attributes; each failure, here a file size limit
 // met half way, leaves the old bytes and no temporary file.
@@ -306,6 +345,7 @@ TEST_F(ReportFileTest, ReportKeepsItsIdentityWhenRewritten) {
        }},
       {"an extended attribute", false,
        [] { return setxattr("QUOBEX.TXT", identity::kAttribute, "kept", 4, 0) == 0; }},
+      {"an access control list", false, [] { return identity::grantNobodyAccess("QUOBEX.TXT"); }},
       {"a directory the user may not write", true,
        [&] {
          if (chmod("QUOBEX.TXT", 0666) != 0) return false;
