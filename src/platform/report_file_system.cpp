@@ -105,8 +105,12 @@ FileOpening createReplacement(Descriptor directory, const std::string& name,
   return {std::move(replacement), {}};
 }
 
-Descriptor openDirectory(const std::string& directory) {
-  return Descriptor(sys::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+// The report's directory, cleared first of the temporary files a process
+// killed while writing this report left there.
+Descriptor openDirectory(const PathParts& parts) {
+  Descriptor directory(sys::open(parts.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (directory.valid()) removeStaleTemporaries(directory.get(), parts.name);
+  return directory;
 }
 
 // A FIFO without a reader is not waited for: it is a device not there.
@@ -118,7 +122,7 @@ FileOpening openDevice(const std::string& path) {
 }
 
 FileOpening openNewFile(const PathParts& parts) {
-  Descriptor directory = openDirectory(parts.directory);
+  Descriptor directory = openDirectory(parts);
   if (!directory.valid()) return {nullptr, systemFailure(errno)};
   return createReplacement(std::move(directory), parts.name, nullptr);
 }
@@ -136,11 +140,10 @@ FileOpening openExistingFile(const std::string& path, const PathParts& parts) {
   if (!file.valid()) return {nullptr, systemFailure(errno)};
   struct stat info {};
   if (sys::fstat(file.get(), &info) != 0) return {nullptr, systemFailure(errno)};
-  if (renameKeepsIdentity(file.get(), info)) {
-    if (Descriptor directory = openDirectory(parts.directory); directory.valid()) {
-      FileOpening replacement = createReplacement(std::move(directory), parts.name, &info);
-      if (replacement.status.ok() || !readable) return replacement;
-    }
+  Descriptor directory = openDirectory(parts);
+  if (directory.valid() && renameKeepsIdentity(file.get(), info)) {
+    FileOpening replacement = createReplacement(std::move(directory), parts.name, &info);
+    if (replacement.status.ok() || !readable) return replacement;
   }
   if (!readable) return {nullptr, DeviceCondition::AccessDenied};
   std::string old;

@@ -37,8 +37,8 @@ bool isTemporaryName(std::string_view entry, const std::string& name) {
   return true;
 }
 
-// Removes the temporary files of this report that a process killed while
-// writing left behind: the user's own, that no running process holds.
+}  // namespace
+
 void removeStaleTemporaries(int directory, const std::string& name) {
   const int listing = sys::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
@@ -63,11 +63,8 @@ void removeStaleTemporaries(int directory, const std::string& name) {
   }
 }
 
-}  // namespace
-
 DeviceStatus createTemporary(int directory, const std::string& name, Descriptor& file,
                              std::string& temporary) {
-  removeStaleTemporaries(directory, name);
   temporary.clear();
   file = Descriptor(sys::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   if (file.valid()) {

@@ -10,10 +10,13 @@
 
 namespace quobex {
 
+// Removes the temporary files of the report `name` that a process killed
+// while writing left behind: the user's own, that no running process holds.
+void removeStaleTemporaries(int directory, const std::string& name);
+
 // A new file in the directory, locked: an unnamed one where the file system
 // makes them (nothing is left if the process dies), else one under a
-// temporary name. `temporary` is empty for an unnamed file. Stale temporary
-// files of the report `name` are removed first.
+// temporary name. `temporary` is empty for an unnamed file.
 DeviceStatus createTemporary(int directory, const std::string& name, Descriptor& file,
                              std::string& temporary);
 

@@ -336,7 +336,7 @@ bool killWhileSyncing(bool unnamedFiles) {
 // Killed while it writes the report, the program leaves the old report and
 // nothing else: its new report had no name yet. Where the file system makes
 // no unnamed files, the temporary file the killed program left is removed
-// by the next report written there.
+// by the next report written there, however that one is written.
 TEST_F(ReportFileTest, KilledWhileWritingLeavesOnlyTheOldReport) {
   writeFile("QUOBEX.TXT", oldReport);
   ASSERT_TRUE(killWhileSyncing(true));
@@ -349,6 +349,15 @@ TEST_F(ReportFileTest, KilledWhileWritingLeavesOnlyTheOldReport) {
   ASSERT_EQ(reportFailure("Acme"), 0);
   EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
   EXPECT_EQ(fileBytes("QUOBEX.TXT"), testing::expectedStartReport("Acme"));
+
+  // Also when the next report is rewritten in place.
+  writeFile("QUOBEX.TXT", oldReport);
+  ASSERT_TRUE(killWhileSyncing(false));
+  ASSERT_EQ(link("QUOBEX.TXT", "SECOND.TXT"), 0);
+  EXPECT_EQ(entries().size(), 3u);
+  ASSERT_EQ(reportFailure("Acme"), 0);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"QUOBEX.TXT", "SECOND.TXT"}));
+  EXPECT_EQ(fileBytes("SECOND.TXT"), testing::expectedStartReport("Acme"));
 }
 
 // A temporary file that a running process still writes is not taken for a
