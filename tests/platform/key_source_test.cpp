@@ -42,7 +42,7 @@ class TerminalKeys : public ::testing::Test {
 };
 
 TEST_F(TerminalKeys, KeysComeInTheOrderTypedAndNothingWaitsWithoutInput) {
-  TerminalKeySource keys(slave_, signals_, nullptr);
+  TerminalKeySource keys(slave_, signals_);
   EXPECT_FALSE(keys.keyWaiting());
   type("a\x1b[A\r");
   EXPECT_TRUE(keys.keyWaiting());
@@ -53,7 +53,7 @@ TEST_F(TerminalKeys, KeysComeInTheOrderTypedAndNothingWaitsWithoutInput) {
 }
 
 TEST_F(TerminalKeys, LoneEscapeComesAfterTheTimeoutWithoutSpinning) {
-  TerminalKeySource keys(slave_, signals_, nullptr);
+  TerminalKeySource keys(slave_, signals_);
   type("\x1b");
   EXPECT_FALSE(keys.keyWaiting());  // may still be the start of a sequence
   const auto started = std::chrono::steady_clock::now();
@@ -67,7 +67,7 @@ TEST_F(TerminalKeys, LoneEscapeComesAfterTheTimeoutWithoutSpinning) {
 }
 
 TEST_F(TerminalKeys, InterruptIsControlBreakAndTerminateEndsTheProgram) {
-  TerminalKeySource keys(slave_, signals_, nullptr);
+  TerminalKeySource keys(slave_, signals_);
   ::raise(SIGINT);
   EXPECT_TRUE(keys.keyWaiting());
   EXPECT_EQ(keys.takeKey(), kCtrlBreak);
@@ -82,7 +82,7 @@ TEST_F(TerminalKeys, InterruptIsControlBreakAndTerminateEndsTheProgram) {
 }
 
 TEST_F(TerminalKeys, DiscardThrowsAwayWhatWaits) {
-  TerminalKeySource keys(slave_, signals_, nullptr);
+  TerminalKeySource keys(slave_, signals_);
   type("abc");
   keys.discardWaiting();
   EXPECT_FALSE(keys.keyWaiting());

@@ -72,7 +72,7 @@ TEST(TerminalDisplayTest, TakesRawModeAsksForTheKeyboardProtocolAndGivesEverythi
   PseudoTerminal terminal;
   TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
   EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
-  EXPECT_EQ(terminal.sent(), "\x1b[?u\x1b[c");
+  EXPECT_EQ(terminal.sent(), "\x1b[?u\x1bP$q q\x1b\\\x1b[c");
 
   const ScreenImage image = imageWithText("QUOBEX", false);
   display.present(image);
@@ -114,11 +114,11 @@ TEST(TerminalDisplayTest, SuspendGivesTheTerminalBackAndResumeRepaintsEverything
   TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
   display.present(imageWithText("QUOBEX", true));
   terminal.sent();
-  display.suspend();
+  display.handle(TerminalEvent::Stop);
   EXPECT_TRUE(terminal.modesAsBefore());
   display.present(imageWithText("QUOBEY", true));  // kept, not drawn
   EXPECT_EQ(terminal.sent().find("QUOBEY"), std::string::npos);
-  display.resume();
+  display.handle(TerminalEvent::Continue);
   EXPECT_NE(terminal.modes().c_lflag & ICANON, ICANON);
   Emulator emulator;
   emulator.feed(terminal.sent());
