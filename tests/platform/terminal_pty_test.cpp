@@ -182,6 +182,38 @@ TEST(TerminalPtyTest, TheCursorStyleTheTerminalToldIsGivenBackAndNoOtherBeforeTh
   }
 }
 
+// Keys from redirected standard input drive the program while the screen is
+// drawn on the terminal; the end of the input, or an input closed from the
+// start ("<&-"), ends it: normally on the form, with failure 62 (input past
+// end of file) while the name is read. The terminal is asked nothing: its
+// answers would stay unread and reach the shell as typed text.
+TEST(TerminalPtyTest, RedirectedInputDrivesTheProgramUntilItEnds) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> input;
+    int status;
+  };
+  const Case cases[] = {
+      // ENTER (the name), ESCAPE (the form's), then the end of the input.
+      {"ENTER then ESCAPE", "\r\x1b", 0},
+      {"ENTER then the end", "\r", 0},
+      {"nothing", "", 62},
+      {"closed", std::nullopt, 62},
+  };
+  for (const Case& redirected : cases) {
+    PtyOptions options;
+    options.closeStandardInput = !redirected.input;
+    PtyProgram program(80, 25, redirected.input ? &*redirected.input : nullptr, options);
+    const int status = program.waitForEnd();
+    ASSERT_TRUE(WIFEXITED(status)) << redirected.name;
+    EXPECT_EQ(WEXITSTATUS(status), redirected.status) << redirected.name;
+    EXPECT_NE(program.output().find("QUOBEX"), std::string::npos) << redirected.name;
+    EXPECT_TRUE(sameModes(program.modes(), program.modesBefore())) << redirected.name;
+    EXPECT_EQ(program.output().find("\x1b[c"), std::string::npos) << redirected.name;
+    EXPECT_EQ(program.output().find("\x1b[?u"), std::string::npos) << redirected.name;
+  }
+}
+
 TEST(TerminalPtyTest, SmallTerminalShowsAMessageUntilItIsLargeEnough) {
   PtyProgram program(60, 20);
   ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
