@@ -112,7 +112,7 @@ void actOnSignal(int signal, const TerminalHooks& hooks) {
   switch (signal) {
     case SIGTERM:
     case SIGHUP:
-      stopOnSignal(signal);  // does not return
+      stopOnSignal(signal);  // never returns: ends the program
     case SIGWINCH:
       tell(hooks, TerminalEvent::Resize);
       break;

@@ -9,6 +9,7 @@
 #include "console/failure.h"
 #include "console/text_screen.h"
 #include "platform/system_calls.h"
+#include "platform/write_all.h"
 
 namespace quobex {
 

@@ -10,6 +10,7 @@
 
 #include "platform/system_calls.h"
 #include "platform/tty.h"
+#include "platform/write_all.h"
 
 namespace quobex {
 

@@ -2,22 +2,14 @@
 // for the shell once it ended.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "support/file_bytes.h"
 #include "support/tmux_session.h"
 
 namespace quobex {
 namespace {
 
+using testing::fileBytes;
 using testing::TmuxSession;
-
-std::string fileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // With the keys from /dev/null the program ends at once, the input past its
 // end while the name is read (failure 62); whatever the terminal then still
@@ -30,7 +22,7 @@ TEST(AbuseInTerminal, NothingIsLeftForTheShellToRead) {
                               " cat > left-for-the-shell; stty sane; exit $status'";
   TmuxSession session(command);
   EXPECT_EQ(session.waitForExit(std::chrono::seconds(10)), 62);
-  EXPECT_EQ(fileText(session.directory() + "/left-for-the-shell"), "");
+  EXPECT_EQ(fileBytes(session.directory() + "/left-for-the-shell"), "");
 }
 
 }  // namespace

@@ -14,10 +14,12 @@
 
 #include "console/text_screen.h"
 #include "platform/terminal_undo.h"
-#include "platform/vterm_screen.h"
+#include "support/vterm_screen.h"
 
 namespace quobex {
 namespace {
+
+using namespace testing;  // the test support
 
 class PseudoTerminal {
  public:

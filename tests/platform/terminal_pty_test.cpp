@@ -5,10 +5,12 @@
 // the message of a small terminal.
 #include <vector>
 
-#include "platform/pty_program.h"
+#include "support/pty_program.h"
 
 namespace quobex {
 namespace {
+
+using namespace testing;  // the test support
 
 // xterm's keypad-transmit mode on and off, as its terminfo entry gives them.
 constexpr const char* kKeypadTransmitOn = "\x1b[?1h\x1b=";

@@ -20,9 +20,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/vterm_screen.h"
+#include "support/vterm_screen.h"
 
-namespace quobex {
+namespace quobex::testing {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -87,13 +87,15 @@ class PtyProgram {
         ::close(inputEnds[1]);
       }
     }
-    ::tcgetattr(master_, &before_);
   }
   ~PtyProgram() {
+    // Never kill(-1, ...): that signals every process the tests may reach.
     if (!ended_) {
-      ::kill(pid_, SIGKILL);
-      ::kill(leader_, SIGKILL);
-      ::waitpid(leader_, nullptr, 0);
+      if (pid_ > 0) ::kill(pid_, SIGKILL);
+      if (leader_ > 0) {
+        ::kill(leader_, SIGKILL);
+        ::waitpid(leader_, nullptr, 0);
+      }
     }
     if (master_ >= 0) ::close(master_);
     if (input_ >= 0) ::close(input_);
@@ -195,6 +197,7 @@ class PtyProgram {
                                                 const PtyOptions& options) {
     ::signal(SIGTTOU, SIG_IGN);
     const pid_t program = ::fork();
+    if (program < 0) ::_exit(126);
     if (program == 0) {
       if (options.controllingTerminal) {
         ::setpgid(0, 0);
@@ -312,4 +315,4 @@ inline void expectEscapeEndsCleanly(PtyProgram& program) {
   EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
 }
 
-}  // namespace quobex
+}  // namespace quobex::testing
