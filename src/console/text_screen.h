@@ -70,6 +70,9 @@ class TextScreen {
   void fillRow(int row, std::uint8_t attribute);
   void drawKeyLine();
   void scrollUp();
+  void lineDown();
+  template <typename PutRun>
+  void writeRun(std::string_view run, PutRun putRun);
   void cursorMoved() { override_.reset(); }
 
   Display& display_;
