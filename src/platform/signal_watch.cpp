@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include "console/failure.h"
@@ -23,11 +24,21 @@ constexpr int kCrashSignals[] = {SIGSEGV,   SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
 int signalPipe = -1;
+bool interruptEnds = false;
+// Written by the handler, read between waits and by libcups' connect.
+int endingSignalRecorded = 0;
+static_assert(std::atomic_ref<int>::is_always_lock_free);
+
+bool endsProgram(int signal) {
+  return signal == SIGTERM || signal == SIGHUP || (signal == SIGINT && interruptEnds);
+}
 
 extern "C" void recordSignal(int signal) {
   const int saved = errno;
   const unsigned char number = static_cast<unsigned char>(signal);
   if (signalPipe >= 0) (void)!::write(signalPipe, &number, 1);
+  std::atomic_ref<int> ending(endingSignalRecorded);
+  if (endsProgram(signal) && ending.load() == 0) ending.store(signal);
   errno = saved;
 }
 
@@ -116,5 +127,11 @@ void actOnSignal(int signal, const TerminalHooks& hooks) {
       break;
   }
 }
+
+void setInterruptEndsProgram(bool ends) { interruptEnds = ends; }
+
+int* endingSignalFlag() { return &endingSignalRecorded; }
+
+int endingSignal() { return std::atomic_ref<int>(endingSignalRecorded).load(); }
 
 }  // namespace quobex

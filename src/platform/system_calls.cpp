@@ -27,6 +27,7 @@ constexpr SystemCalls kMachineCalls{
     [](const char* path) { return ::unlink(path); },
     [](int fd, termios* modes) { return ::tcgetattr(fd, modes); },
     [](int fd, int when, const termios* modes) { return ::tcsetattr(fd, when, modes); },
+    [](const char* file, int flags) { return ::dlopen(file, flags); },
 };
 
 SystemCalls table = kMachineCalls;

@@ -4,6 +4,7 @@
 // sometimes does: EINTR, a short write, EIO, ENOSPC.
 #pragma once
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -30,6 +31,7 @@ struct SystemCalls {
   int (*unlink)(const char* path);
   int (*tcgetattr)(int fd, termios* modes);
   int (*tcsetattr)(int fd, int when, const termios* modes);
+  void* (*dlopen)(const char* file, int flags);
 };
 
 // The table in force: the machine's own calls unless a test replaced some.
@@ -69,6 +71,7 @@ inline int tcgetattr(int fd, termios* modes) { return systemCalls().tcgetattr(fd
 inline int tcsetattr(int fd, int when, const termios* modes) {
   return systemCalls().tcsetattr(fd, when, modes);
 }
+inline void* dlopen(const char* file, int flags) { return systemCalls().dlopen(file, flags); }
 
 // Replaces the table for its lifetime (tests); the previous table comes back
 // when it ends. Change entries through calls().
