@@ -1,6 +1,11 @@
 #include "console/text_screen.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace quobex {
 
@@ -14,12 +19,36 @@ bool inRange(const Arg& value, int low, int high) {
   return !value || (*value >= low && *value <= high);
 }
 
+static_assert(std::is_trivially_copyable_v<Cell> && sizeof(Cell) == 2 &&
+              offsetof(Cell, character) == 0 && offsetof(Cell, attribute) == 1);
+
+// Fills cells with the characters of a run, all in one attribute. Four cells
+// at a time where the machine is little-endian: the four characters spread
+// to every other byte, the attribute in the bytes between.
+void putCells(Cell* cells, std::string_view run, std::uint8_t attribute) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t attributes = 0x0100010001000100u * attribute;
+    for (; i + 4 <= run.size(); i += 4) {
+      std::uint32_t four = 0;
+      std::memcpy(&four, run.data() + i, 4);
+      std::uint64_t spread = four;
+      spread = (spread | (spread << 16)) & 0x0000FFFF0000FFFFu;
+      spread = (spread | (spread << 8)) & 0x00FF00FF00FF00FFu;
+      spread |= attributes;
+      std::memcpy(static_cast<void*>(cells + i), &spread, 8);
+    }
+  }
+  for (; i < run.size(); ++i) cells[i] = Cell{static_cast<std::uint8_t>(run[i]), attribute};
+}
+
 }  // namespace
 
 TextScreen::TextScreen(Display& display) : display_(display) {}
 
 void TextScreen::fillRow(int row, std::uint8_t attribute) {
-  for (int column = 1; column <= kWidth; ++column) image_.at(row, column) = Cell{' ', attribute};
+  Cell* first = &image_.at(row, 1);
+  std::fill(first, first + kWidth, Cell{' ', attribute});
 }
 
 void TextScreen::drawKeyLine() {
@@ -78,7 +107,7 @@ void TextScreen::placeCursor(Arg row, Arg column, Arg visible, Arg startLine, Ar
 }
 
 void TextScreen::overrideCursor(CursorOverride kind) {
-  if (kind == CursorOverride::None) {
+  if (kind == CursorOverride::ProgramCursor) {
     override_.reset();
   } else {
     override_ = kind;
@@ -104,7 +133,7 @@ DisplayCursor TextScreen::displayCursor() const {
       case CursorOverride::Hidden:
         shown.visible = false;
         break;
-      case CursorOverride::None:
+      case CursorOverride::ProgramCursor:
         break;
     }
   }
@@ -123,41 +152,66 @@ void TextScreen::clearScreen() {
 }
 
 void TextScreen::scrollUp() {
-  for (int row = 1; row < kLastScrollRow; ++row) {
-    for (int column = 1; column <= kWidth; ++column) {
-      image_.at(row, column) = image_.at(row + 1, column);
-    }
-  }
+  std::copy(&image_.at(2, 1), &image_.at(kLastScrollRow + 1, 1), &image_.at(1, 1));
   fillRow(kLastScrollRow, attribute_);
 }
 
-void TextScreen::newLine() {
-  cursor_.column = 1;
+// Row 25 counts as row 24 here: below it the rows scroll.
+void TextScreen::lineDown() {
   if (cursor_.row < kLastScrollRow) {
     ++cursor_.row;
   } else {
     scrollUp();
     cursor_.row = kLastScrollRow;
   }
+}
+
+void TextScreen::newLine() {
+  cursor_.column = 1;
+  lineDown();
   cursorMoved();
 }
 
-void TextScreen::putChar(std::uint8_t code) {
-  if (code == 13) {
-    newLine();
-    return;
+// Puts a run of characters without control codes where putChar would put
+// them one by one, a row's worth at a time.
+template <typename PutRun>
+void TextScreen::writeRun(std::string_view run, PutRun putRun) {
+  while (!run.empty()) {
+    if (cursor_.column > kWidth) newLine();
+    const auto room = static_cast<std::size_t>(kWidth - cursor_.column + 1);
+    const std::string_view part = run.substr(0, room);
+    putRun(&image_.at(cursor_.row, cursor_.column), part);
+    cursor_.column += static_cast<int>(part.size());
+    run.remove_prefix(part.size());
   }
-  if (cursor_.column > kWidth) newLine();
-  image_.at(cursor_.row, cursor_.column) = Cell{code, attribute_};
-  ++cursor_.column;
-  cursorMoved();
 }
 
 void TextScreen::writeText(std::string_view text) {
+  if (text.empty()) return;
   const int room = cursor_.column > kWidth ? 0 : kWidth - cursor_.column + 1;
   const auto length = static_cast<int>(text.size());
   if (cursor_.column > 1 && (length > 255 || length > room)) newLine();
-  for (const char c : text) putChar(static_cast<std::uint8_t>(c));
+  const std::uint8_t attribute = attribute_;
+  std::size_t end = text.find('\r');
+  // The common case: the text fits on the rest of the row.
+  if (end == std::string_view::npos &&
+      cursor_.column + static_cast<int>(text.size()) <= kWidth + 1) {
+    putCells(&image_.at(cursor_.row, cursor_.column), text, attribute);
+    cursor_.column += static_cast<int>(text.size());
+    cursorMoved();
+    return;
+  }
+  const auto putRun = [attribute](Cell* cells, std::string_view run) {
+    putCells(cells, run, attribute);
+  };
+  for (;;) {
+    writeRun(text.substr(0, end), putRun);
+    if (end == std::string_view::npos) break;
+    newLine();
+    text.remove_prefix(end + 1);
+    end = text.find('\r');
+  }
+  cursorMoved();
 }
 
 void TextScreen::writeLine(std::string_view text) {
@@ -168,31 +222,22 @@ void TextScreen::writeLine(std::string_view text) {
 void TextScreen::soundBell() { display_.bell(); }
 
 void TextScreen::writeConsoleText(std::string_view text) {
-  for (const char c : text) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (code == 13) {
+  if (text.empty()) return;
+  const auto putCharacters = [](Cell* cell, std::string_view run) {
+    for (const char c : run) (cell++)->character = static_cast<std::uint8_t>(c);
+  };
+  for (;;) {
+    const std::size_t end = text.find_first_of("\r\n");
+    writeRun(text.substr(0, end), putCharacters);
+    if (end == std::string_view::npos) break;
+    if (text[end] == '\r') {
       cursor_.column = 1;
-    } else if (code == 10) {
-      if (cursor_.row < kLastScrollRow) {
-        ++cursor_.row;
-      } else {
-        scrollUp();
-        cursor_.row = kLastScrollRow;
-      }
     } else {
-      if (cursor_.column > kWidth) {
-        cursor_.column = 1;
-        if (cursor_.row < kLastScrollRow) {
-          ++cursor_.row;
-        } else {
-          scrollUp();
-        }
-      }
-      image_.at(cursor_.row, cursor_.column).character = code;
-      ++cursor_.column;
+      lineDown();
     }
-    cursorMoved();
+    text.remove_prefix(end + 1);
   }
+  cursorMoved();
 }
 
 void TextScreen::present() {

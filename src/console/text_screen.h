@@ -15,7 +15,8 @@ namespace quobex {
 // An omitted argument keeps the current setting.
 using Arg = std::optional<int>;
 
-enum class CursorOverride { NormalShape, InsertShape, Hidden, None };
+// ProgramCursor drops the override: the cursor the program placed is shown.
+enum class CursorOverride { NormalShape, InsertShape, Hidden, ProgramCursor };
 
 struct CursorPosition {
   int row = 1;
@@ -42,7 +43,16 @@ class TextScreen {
   void writeText(std::string_view text);
   void writeLine(std::string_view text);
   void newLine();
-  void putChar(std::uint8_t code);
+  void putChar(std::uint8_t code) {
+    if (code == 13) {
+      newLine();
+      return;
+    }
+    if (cursor_.column > kScreenColumns) newLine();
+    image_.at(cursor_.row, cursor_.column) = Cell{code, attribute_};
+    ++cursor_.column;
+    cursorMoved();
+  }
   void soundBell();
 
   // Characters written the way the console writes standard output: at the
@@ -69,6 +79,9 @@ class TextScreen {
   void fillRow(int row, std::uint8_t attribute);
   void drawKeyLine();
   void scrollUp();
+  void lineDown();
+  template <typename PutRun>
+  void writeRun(std::string_view run, PutRun putRun);
   void cursorMoved() { override_.reset(); }
 
   Display& display_;

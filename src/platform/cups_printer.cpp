@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "platform/cp437_to_utf8.h"
+#include "platform/cp437.h"
 #include "platform/spooler_session.h"
 #include "platform/system_calls.h"
 
@@ -26,8 +26,6 @@ constexpr int kJobCompleted = 9;
 void endOnSignal(const SpoolerSession& session) {
   if (const int signal = session.endingSignal(); signal != 0) stopOnSignal(signal);
 }
-
-DeviceStatus condition(DeviceCondition value) { return {value, 0}; }
 
 // --- Reading answers ---------------------------------------------------------
 
@@ -85,17 +83,17 @@ DeviceStatus refusal(const SpoolerSession& session, ipp_t* response) {
     case IPP_STATUS_ERROR_NOT_FOUND:
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
     case IPP_STATUS_ERROR_INTERNAL:
-      return condition(DeviceCondition::NoPrinter);
+      return DeviceCondition::NoPrinter;
     default:
-      return condition(DeviceCondition::WriteFault);
+      return DeviceCondition::WriteFault;
   }
 }
 
 // A request that brought no answer: a refused request is a refused job,
 // anything else no printer.
 DeviceStatus unanswered(const SpoolerSession& session) {
-  return condition(session.failure() == RequestFailure::Refused ? DeviceCondition::WriteFault
-                                                                : DeviceCondition::NoPrinter);
+  return (session.failure() == RequestFailure::Refused ? DeviceCondition::WriteFault
+                                                       : DeviceCondition::NoPrinter);
 }
 
 // --- Requests ---------------------------------------------------------------
@@ -206,7 +204,7 @@ std::optional<std::string> defaultDestination(SpoolerSession& session, DeviceSta
   }
   const std::string_view name = stringOf(session, response.get(), "printer-name", IPP_TAG_NAME);
   if (!answeredOk(session, response.get()) || name.empty()) {
-    status = condition(DeviceCondition::NoPrinter);
+    status = DeviceCondition::NoPrinter;
     return std::nullopt;
   }
   return std::string(name);
@@ -219,17 +217,17 @@ DeviceStatus destinationCondition(SpoolerSession& session, const std::string& de
          {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs"});
   const IppMessage response = session.send(std::move(request));
   if (!response) return unanswered(session);
-  if (!answeredOk(session, response.get())) return condition(DeviceCondition::NoPrinter);
+  if (!answeredOk(session, response.get())) return DeviceCondition::NoPrinter;
   ipp_attribute_t* accepting =
       session.cups().ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
   if (accepting != nullptr && !session.cups().ippGetBoolean(accepting, 0)) {
-    return condition(DeviceCondition::NoPrinter);
+    return DeviceCondition::NoPrinter;
   }
   if (outOfPaper(keywordsOf(session, response.get(), "printer-state-reasons"))) {
-    return condition(DeviceCondition::OutOfPaper);
+    return DeviceCondition::OutOfPaper;
   }
   if (integerOf(session, response.get(), "printer-state", IPP_TAG_ENUM) == kPrinterStopped) {
-    return condition(DeviceCondition::PrinterStopped);
+    return DeviceCondition::PrinterStopped;
   }
   return {};
 }
@@ -249,7 +247,7 @@ int createJob(SpoolerSession& session, const std::string& destination, DeviceSta
     return 0;
   }
   const int job = integerOf(session, response.get(), "job-id", IPP_TAG_INTEGER);
-  if (job == 0) status = condition(DeviceCondition::WriteFault);
+  if (job == 0) status = DeviceCondition::WriteFault;
   return job;
 }
 
@@ -286,12 +284,11 @@ std::optional<JobState> queryJob(SpoolerSession& session, const std::string& des
 std::optional<DeviceStatus> verdict(const JobState& job) {
   if (job.state == kJobCompleted) return DeviceStatus{};
   if (job.state == kJobCanceled || job.state == kJobAborted) {
-    return condition(outOfPaper(job.reasons) ? DeviceCondition::OutOfPaper
-                                             : DeviceCondition::WriteFault);
+    return (outOfPaper(job.reasons) ? DeviceCondition::OutOfPaper : DeviceCondition::WriteFault);
   }
-  if (outOfPaper(job.reasons)) return condition(DeviceCondition::OutOfPaper);
+  if (outOfPaper(job.reasons)) return DeviceCondition::OutOfPaper;
   if (job.state == kJobStopped || job.printerState == kPrinterStopped) {
-    return condition(DeviceCondition::PrinterStopped);
+    return DeviceCondition::PrinterStopped;
   }
   return std::nullopt;
 }
@@ -359,7 +356,7 @@ class CupsPrinterJob final : public PrinterHandle {
     const IppMessage response = session.send(std::move(request), document_);
     if (!response || !answeredOk(session, response.get()) ||
         integerOf(session, response.get(), "job-id", IPP_TAG_INTEGER) != job_) {
-      return condition(DeviceCondition::WriteFault);
+      return DeviceCondition::WriteFault;
     }
     return {};
   }
@@ -380,7 +377,7 @@ class CupsPrinterJob final : public PrinterHandle {
 // Asks the spooler for a new job on the default destination.
 PrinterOpening openJob(const CupsLibrary& cups) {
   auto session = std::make_unique<SpoolerSession>(cups, SpoolerClock::now() + kSpoolerBound);
-  DeviceStatus status = condition(DeviceCondition::NoPrinter);
+  DeviceStatus status = DeviceCondition::NoPrinter;
   if (!session->connect()) {
     endOnSignal(*session);
     return {nullptr, status};
@@ -403,7 +400,7 @@ PrinterOpening openJob(const CupsLibrary& cups) {
 // column in the channel's printer state. Without libcups there is no printer.
 PrinterOpening CupsPrinterPort::open(int) {
   if (!cups_) cups_ = loadCupsLibrary();
-  if (!cups_) return {nullptr, condition(DeviceCondition::NoPrinter)};
+  if (!cups_) return {nullptr, DeviceCondition::NoPrinter};
   return openJob(*cups_);
 }
 

@@ -117,6 +117,30 @@ TEST_F(TextScreenTest, TextEndingInColumnEightyLeavesTheCursorPastTheRow) {
   EXPECT_EQ(screen.image().at(6, 1).character, 'x');
 }
 
+// Every length of text from every column: each character in its cell, in
+// the current colours, and the cells around it untouched.
+TEST_F(TextScreenTest, EachCharacterOfATextGoesToItsCellInTheCurrentColours) {
+  for (int column = 1; column <= 80; column += 7) {
+    for (int length = 1; length <= 81 - column; ++length) {
+      screen.setColours(7, 0);
+      screen.clearScreen();
+      std::string text;
+      for (int i = 0; i < length; ++i) text += static_cast<char>(0x80 + (column * 3 + i) % 128);
+      screen.setColours(14, 4);
+      screen.placeCursor(9, column);
+      screen.writeText(text);
+      for (int c = 1; c <= 80; ++c) {
+        const bool inside = c >= column && c < column + length;
+        const Cell expected =
+            inside ? Cell{static_cast<std::uint8_t>(text[c - column]), 0x4E} : Cell{' ', 0x07};
+        ASSERT_EQ(screen.image().at(9, c), expected) << column << " " << length << " " << c;
+      }
+      ASSERT_EQ(screen.image().at(10, 1), (Cell{' ', 0x07}));
+      ASSERT_EQ(screen.cursorPosition(), (CursorPosition{9, column + length}));
+    }
+  }
+}
+
 TEST_F(TextScreenTest, TextThatDoesNotFitStartsOnTheNextRow) {
   screen.placeCursor(5, 75);
   screen.writeText("0123456789");
@@ -204,6 +228,40 @@ TEST_F(TextScreenTest, ConsoleTextKeepsTheCellColours) {
   screen.writeConsoleText("\r\nOut\r\n");
   EXPECT_EQ(screen.image().at(11, 1), (Cell{'O', 0x6F}));
   EXPECT_EQ(screen.cursorPosition(), (CursorPosition{12, 1}));
+}
+
+// Console text moves down a row the way a line end does: a wrap or a line
+// feed on row 24 or 25 scrolls rows 1 to 24 and goes on in row 24, and row 25
+// keeps what it shows.
+TEST_F(TextScreenTest, ConsoleTextWrapsAndScrollsLikeALineEnd) {
+  struct Case {
+    int row;
+    std::string text;
+    std::string rowTwentyThree;  // columns 1 to 5
+    std::string rowTwentyFour;   // columns 1 to 5
+    std::string rowTwentyFive;   // columns 75 to 80
+    CursorPosition cursor;
+  };
+  const Case cases[] = {
+      {25, "0123456789", "last ", "6789 ", "012345", {24, 5}},
+      {24, "0123456789", "last ", "6789 ", "bottom", {24, 5}},
+      {25, "012\n45", "last ", "     ", "012tom", {24, 80}},
+      {25, "012\r\n45", "last ", "45   ", "012tom", {24, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " from row " + std::to_string(c.row));
+    screen.clearScreen();
+    screen.placeCursor(24, 1);
+    screen.writeText("last ");
+    screen.placeCursor(25, 75);
+    screen.writeText("bottom");
+    screen.placeCursor(c.row, 75);
+    screen.writeConsoleText(c.text);
+    EXPECT_EQ(rowText(screen.image(), 23, 1, 5), c.rowTwentyThree);
+    EXPECT_EQ(rowText(screen.image(), 24, 1, 5), c.rowTwentyFour);
+    EXPECT_EQ(rowText(screen.image(), 25, 75, 80), c.rowTwentyFive);
+    EXPECT_EQ(screen.cursorPosition(), c.cursor);
+  }
 }
 
 TEST_F(TextScreenTest, RestoreSwitchesTheKeyLineOffAndShowsTheCursor) {
