@@ -42,8 +42,9 @@ void BM_EnterYesAnyKeyCycle(benchmark::State& state) {
   TextScreen screen{display};
   CyclingKeys keys;
   KeyReader reader{keys, screen};
-  Services services{screen, reader,
-                    [](int, const std::string&, const RamRequirement&, const ServerProfile&) {}};
+  Services services{
+      screen, reader,
+      [](OutputDestination, const std::string&, const RamRequirement&, const ServerProfile&) {}};
   ProgramState program;
   startProgram(screen, program);
   drawScreen(services, program);

@@ -88,7 +88,7 @@ void TextScreen::selectColourText() {}
 void TextScreen::illegalCall(CallSite site) { raiseFailure(failure::kIllegalFunctionCall, site); }
 
 void TextScreen::overrideCursor(CursorOverride kind) {
-  if (kind == CursorOverride::None) {
+  if (kind == CursorOverride::ProgramCursor) {
     override_.reset();
   } else {
     override_ = kind;
@@ -114,7 +114,7 @@ DisplayCursor TextScreen::displayCursor() const {
       case CursorOverride::Hidden:
         shown.visible = false;
         break;
-      case CursorOverride::None:
+      case CursorOverride::ProgramCursor:
         break;
     }
   }

@@ -15,7 +15,8 @@ namespace quobex {
 // An omitted argument keeps the current setting.
 using Arg = std::optional<int>;
 
-enum class CursorOverride { NormalShape, InsertShape, Hidden, None };
+// ProgramCursor drops the override: the cursor the program placed is shown.
+enum class CursorOverride { NormalShape, InsertShape, Hidden, ProgramCursor };
 
 struct CursorPosition {
   int row = 1;

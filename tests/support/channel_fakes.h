@@ -11,7 +11,7 @@
 
 #include "console/channel_device.h"
 
-namespace quobex::test {
+namespace quobex::testing {
 
 struct PrinterRecord {
   std::string bytes;   // everything the printer received, all jobs
@@ -81,7 +81,7 @@ class FakeFileHandle : public ReportFileHandle {
         capacity_ > record_.pending.size() ? capacity_ - record_.pending.size() : 0;
     const std::size_t taken = bytes.size() < room ? bytes.size() : room;
     record_.pending.append(reinterpret_cast<const char*>(bytes.data()), taken);
-    if (taken < bytes.size()) return {DeviceCondition::ShortWrite, 0};
+    if (taken < bytes.size()) return DeviceCondition::DiskFull;
     return {};
   }
   DeviceStatus commit() override {
@@ -119,4 +119,4 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> opened;
 };
 
-}  // namespace quobex::test
+}  // namespace quobex::testing
