@@ -159,7 +159,6 @@ TEST(TerminalPtyTest, TheCursorStyleTheTerminalToldIsGivenBackAndNoOtherBeforeTh
     ASSERT_TRUE(program.waitFor(kTerminalQueries));
     program.send(answer.answer);
     ASSERT_TRUE(reachTheForm(program));
-    program.waitFor("settled", 100ms);
     program.send("\x1b");
     const std::size_t endStart = program.output().size();
     ASSERT_EQ(WEXITSTATUS(program.waitForEnd()), 0);
@@ -219,7 +218,8 @@ TEST(TerminalPtyTest, KeysWhileTheTerminalIsTooSmallAreDropped) {
     PtyProgram program(60, 20);
     ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
     program.send("Zed\r\x1b");
-    program.waitFor("settled", 200ms);
+    ASSERT_TRUE(program.waitForInputTaken());
+    program.waitFor("never sent", 1s);  // the lone ESCAPE settles after the escape delay
     program.resize(80, 25);
     ASSERT_TRUE(reachTheNamePrompt(program));
     program.send("Amy");
