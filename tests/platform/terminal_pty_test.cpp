@@ -232,8 +232,9 @@ TEST(TerminalPtyTest, KeysWhileTheTerminalIsTooSmallAreDropped) {
     PtyProgram program(60, 20);
     ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
     program.signal(SIGINT);
-    // The break's prompt waits for a key the small terminal cannot take.
-    program.waitFor("settled", 500ms);
+    // The break's report is shown as the message again; its prompt waits for
+    // a key that the small terminal does not take.
+    ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
     program.signal(SIGTERM);
     const int status = program.waitForEnd();
     ASSERT_TRUE(WIFEXITED(status));
