@@ -218,10 +218,10 @@ TEST(TerminalPtyTest, KeysWhileTheTerminalIsTooSmallAreDropped) {
     PtyProgram program(60, 20);
     ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
     program.send("Zed\r\x1b");
-    ASSERT_TRUE(program.waitForInputTaken());
-    program.waitFor("never sent", 1s);  // the lone ESCAPE settles after the escape delay
+    ASSERT_TRUE(program.waitForInputTaken());  // the lone ESCAPE may settle only after the resize
     program.resize(80, 25);
     ASSERT_TRUE(reachTheNamePrompt(program));
+    program.waitFor("never sent", 500ms);  // a key right after the lone ESC would make it ALT
     program.send("Amy");
     ASSERT_TRUE(program.waitForScreen("Type customer's name: ? Amy"));
     program.send("\r");
