@@ -5,6 +5,7 @@
 // the message of a small terminal.
 #include <vector>
 
+#include "support/cursor_styles.h"
 #include "support/pty_program.h"
 
 namespace quobex {
@@ -142,21 +143,6 @@ TEST(TerminalPtyTest, WithoutTheProtocolTheQueryIsAllThatIsSent) {
   EXPECT_EQ(program.output().find("\x1b[<u"), std::string::npos);
 }
 
-// Every cursor style sent from the start of the end on.
-std::vector<std::string> cursorStylesIn(const std::string& bytes) {
-  std::vector<std::string> styles;
-  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
-       at = bytes.find("\x1b[", at + 2)) {
-    const std::size_t end = bytes.find(" q", at);
-    if (end == std::string::npos) break;
-    const std::string parameters = bytes.substr(at + 2, end - at - 2);
-    if (!parameters.empty() && parameters.find_first_not_of("0123456789") == std::string::npos) {
-      styles.push_back(parameters);
-    }
-  }
-  return styles;
-}
-
 // The terminal tells its cursor style (a steady block, 2): that style is
 // given back, and nothing else is set on the way to the end. A terminal that
 // tells nothing gets its default (0).
@@ -177,7 +163,7 @@ TEST(TerminalPtyTest, TheCursorStyleTheTerminalToldIsGivenBackAndNoOtherBeforeTh
     program.send("\x1b");
     const std::size_t endStart = program.output().size();
     ASSERT_EQ(WEXITSTATUS(program.waitForEnd()), 0);
-    const auto styles = cursorStylesIn(program.output().substr(endStart));
+    const auto styles = cursorStylesSent(program.output().substr(endStart));
     ASSERT_FALSE(styles.empty()) << answer.givenBack;
     for (const std::string& style : styles) EXPECT_EQ(style, answer.givenBack);
     EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
