@@ -155,8 +155,9 @@ TEST_F(ReportFileTest, PermissionsOfTheReportAndItsDirectory) {
   const perms readOnly = perms::owner_read | perms::group_read | perms::others_read;
   const perms readWrite = readOnly | perms::owner_write | perms::group_write | perms::others_write;
   const perms openDirectory = perms::all;
-  const perms closedDirectory = perms::owner_all | perms::group_read | perms::group_exec |
-                                perms::others_read | perms::others_exec;
+  // Closed to its owner too: without root the tests run as the owner.
+  const perms closedDirectory = perms::owner_read | perms::owner_exec | perms::group_read |
+                                perms::group_exec | perms::others_read | perms::others_exec;
   struct Case {
     const char* what;
     perms report;
@@ -365,9 +366,10 @@ TEST_F(ReportFileTest, ReportKeepsItsIdentityWhenRewritten) {
       {"a directory the user may not write", true,
        [&] {
          if (chmod("QUOBEX.TXT", 0666) != 0) return false;
-         fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read |
-                                        fs::perms::group_exec | fs::perms::others_read |
-                                        fs::perms::others_exec);
+         // Closed to its owner too: without root the report is written by the owner.
+         fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec |
+                                        fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
          return true;
        }},
   };
