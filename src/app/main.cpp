@@ -4,7 +4,10 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/program_state.h"
 #include "calc/report.h"
@@ -13,6 +16,7 @@
 #include "console/output_channel.h"
 #include "console/termination.h"
 #include "console/text_screen.h"
+#include "platform/command_runner.h"
 #include "platform/devices.h"
 #include "platform/machine.h"
 
@@ -66,9 +70,28 @@ int runOnMachine(Machine& machine) {
   }
 }
 
+// With arguments: the command line's answer, without the form.
+int runWithArguments(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const ParsedCommandLine parsed = parseCommandLine(arguments);
+  if (!parsed.error.empty()) {
+    writeAllTo(2, "quobex: " + parsed.error + "\n");
+    return kUsageStatus;
+  }
+  switch (parsed.command.action) {
+    case CommandAction::Help:
+      return writeAllTo(1, helpText()) ? 0 : 1;
+    case CommandAction::Version:
+      return writeAllTo(1, versionText()) ? 0 : 1;
+    default:
+      return runCommand(parsed.command);
+  }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) return runWithArguments(argc, argv);
   std::optional<Machine> machine;
   try {
     machine.emplace(openMachine());

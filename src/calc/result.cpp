@@ -15,13 +15,13 @@ void askQuestion(TextScreen& screen) {
 }
 
 void showRequirement(TextScreen& screen, const RamRequirement& requirement) {
-  screen.writeText("     RAM required = ");
-  writeNumber(screen, "##.###", requirement.megabytes, NumberEnding::Stay);
-  screen.writeLine(" MegaBytes       ");
+  screen.writeText(kMegabytesLine.before);
+  writeNumber(screen, kMegabytesLine.picture, requirement.megabytes, NumberEnding::Stay);
+  screen.writeLine(kMegabytesLine.after);
   screen.placeCursor(23, 20, 0);
-  screen.writeText("           (or ");
-  writeNumber(screen, "#####", requirement.kilobytes, NumberEnding::Stay);
-  screen.writeLine(" kilobytes)               ");
+  screen.writeText(kKilobytesLine.before);
+  writeNumber(screen, kKilobytesLine.picture, requirement.kilobytes, NumberEnding::Stay);
+  screen.writeLine(kKilobytesLine.after);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "calc/ram_formula.h"
 #include "console/key_reader.h"
@@ -11,10 +12,21 @@
 
 namespace quobex {
 
+// The two result lines as the screen writes them from column 20: the text
+// before the number, the number's picture, the text after it.
+struct ResultLine {
+  std::string_view before;
+  std::string_view picture;
+  std::string_view after;
+};
+inline constexpr ResultLine kMegabytesLine{"     RAM required = ", "##.###", " MegaBytes       "};
+inline constexpr ResultLine kKilobytesLine{"           (or ", "#####",
+                                           " kilobytes)               "};
+
 // Writes the report for destination 2 (printer) or 3 (file).
-using ReportWriter = std::function<void(int destination, const std::string& customerName,
-                                        const RamRequirement& requirement,
-                                        const ServerProfile& profile)>;
+using ReportWriter =
+    std::function<void(int destination, const std::string& customerName,
+                       const RamRequirement& requirement, const ServerProfile& profile)>;
 
 // Asks "Ready to Calculate using these Values?"; on "y", "Y" or ENTER shows
 // the requirement on rows 22 and 23, has the report written for destinations

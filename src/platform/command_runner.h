@@ -1,0 +1,17 @@
+// The command line's work on the machine: the answer on standard output, the
+// report into a file, onto standard output or to the printer, and batches
+// streamed from a file or standard input. No terminal is touched.
+#pragma once
+
+#include "app/command_line.h"
+
+namespace quobex {
+
+// Carries out an Answer or Batch command and gives the exit status.
+int runCommand(const CommandLine& command);
+
+// Writes all of the text to the descriptor; false, with errno set, when it
+// cannot.
+bool writeAllTo(int fd, std::string_view text);
+
+}  // namespace quobex

@@ -1,0 +1,62 @@
+#include "platform/report_target.h"
+
+#include <cerrno>
+
+#include "platform/system_calls.h"
+
+namespace quobex {
+
+namespace {
+
+constexpr int kStandardOutput = 1;
+
+class StandardOutputHandle final : public ReportFileHandle {
+ public:
+  DeviceStatus cut() override { return {}; }
+
+  DeviceStatus writeBlock(std::span<const std::uint8_t> bytes) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t written = sys::write(kStandardOutput, bytes.data() + done, bytes.size() - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0) return DeviceStatus::fromErrno(errno);
+      if (written == 0) return {DeviceCondition::ShortWrite, 0};
+      done += static_cast<std::size_t>(written);
+    }
+    return {};
+  }
+
+  DeviceStatus commit() override { return {}; }
+  void abandon() noexcept override {}
+};
+
+}  // namespace
+
+NamedReportFile::NamedReportFile(FileSystem& files, std::string path)
+    : files_(files), path_(std::move(path)) {}
+
+DeviceStatus NamedReportFile::currentDirectory(std::string& directory) {
+  directory.assign(1, '/');
+  return {};
+}
+
+FileOpening NamedReportFile::open(const std::string&) {
+  if (path_.front() == '/') return files_.open(path_);
+  std::string directory;
+  if (const DeviceStatus status = files_.currentDirectory(directory); !status.ok()) {
+    return {nullptr, status};
+  }
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  return files_.open(directory + path_);
+}
+
+DeviceStatus StandardOutputReport::currentDirectory(std::string& directory) {
+  directory.assign(1, '/');
+  return {};
+}
+
+FileOpening StandardOutputReport::open(const std::string&) {
+  return {std::make_unique<StandardOutputHandle>(), {}};
+}
+
+}  // namespace quobex
