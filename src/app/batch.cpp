@@ -27,6 +27,13 @@ std::string_view nextValue(std::string_view line, std::size_t& start) {
   return withoutBlanks(value);
 }
 
+std::string quoted(std::string_view text) {
+  std::string result(1, '\'');
+  result += text;
+  result += '\'';
+  return result;
+}
+
 std::string parameterList() {
   std::string list;
   for (int field = 0; field < kNumberFieldCount; ++field) {
@@ -116,13 +123,12 @@ void BatchProcessor::takeHeader(std::string_view line, std::string& output, std:
     const std::string_view name = nextValue(line, start);
     const std::optional<int> field = parameterField(name);
     if (!field) {
-      refuse(
-          errors, column,
-          "'" + std::string(name) + "' is not a parameter; the parameters are " + parameterList());
+      refuse(errors, column,
+             quoted(name) + " is not a parameter; the parameters are " + parameterList());
       return;
     }
     if (named[*field]) {
-      refuse(errors, column, "'" + std::string(name) + "' is named twice");
+      refuse(errors, column, quoted(name) + " is named twice");
       return;
     }
     named[*field] = true;

@@ -44,7 +44,12 @@ const std::vector<OptionSpec>& options() {
   return table;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+  std::string result(1, '\'');
+  result += text;
+  result += '\'';
+  return result;
+}
 
 std::string optionList() {
   std::string list;

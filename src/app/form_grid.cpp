@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <charconv>
 #include <limits>
 #include <vector>
@@ -31,10 +32,22 @@ std::vector<std::int16_t> walkField(int field) {
   return values;
 }
 
-const std::array<std::vector<std::int16_t>, kNumberFieldCount>& grids() {
+// The values in order, and as a set of 16-bit values for the check a batch
+// makes on every value it reads.
+struct Grid {
+  std::vector<std::int16_t> values;
+  std::bitset<65536> reachable;
+};
+
+const std::array<Grid, kNumberFieldCount>& grids() {
   static const auto walked = [] {
-    std::array<std::vector<std::int16_t>, kNumberFieldCount> all;
-    for (int field = 0; field < kNumberFieldCount; ++field) all[field] = walkField(field);
+    std::array<Grid, kNumberFieldCount> all;
+    for (int field = 0; field < kNumberFieldCount; ++field) {
+      all[field].values = walkField(field);
+      for (const std::int16_t value : all[field].values) {
+        all[field].reachable.set(static_cast<std::uint16_t>(value));
+      }
+    }
     return all;
   }();
   return walked;
@@ -52,13 +65,12 @@ int evenStep(std::span<const std::int16_t> values) {
 
 }  // namespace
 
-std::span<const std::int16_t> reachableValues(int field) { return grids()[field]; }
+std::span<const std::int16_t> reachableValues(int field) { return grids()[field].values; }
 
 bool isReachable(int field, long long value) {
-  const auto values = reachableValues(field);
   return value >= std::numeric_limits<std::int16_t>::min() &&
          value <= std::numeric_limits<std::int16_t>::max() &&
-         std::binary_search(values.begin(), values.end(), static_cast<std::int16_t>(value));
+         grids()[field].reachable.test(static_cast<std::uint16_t>(value));
 }
 
 NearestValues nearestValues(int field, long long value) {
