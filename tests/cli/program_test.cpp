@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "calc/expected_report.h"
 #include "cli/run_quobex.h"
@@ -181,6 +184,43 @@ TEST_F(CommandLineProgram, ReportFailuresAreTheFormsFailures) {
         EXPECT_EQ(std::distance(fs::directory_iterator(directory / side), {}), 1) << side;
       }
     }
+  }
+}
+
+// Through the private spooler of the printer tests: the job on the named
+// destination holds the report as "Screen & Printer" prints it, and a
+// destination's faults end with the form's failures.
+TEST_F(CommandLineProgram, PrintGoesToTheNamedDestination) {
+  const char* server = std::getenv("CUPS_SERVER");
+  const char* jobs = std::getenv("QUOBEX_PRINTER_JOBS");
+  if (server == nullptr || jobs == nullptr) GTEST_SKIP() << "no private print spooler";
+  const std::string tag = "Print test " + std::to_string(getpid());
+  const ProgramRun run = runCli({"--print=quobex-save", "--name", tag + " M\xC3\xBCller"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, "RAM required =  0.744 MegaBytes\n(or   744 kilobytes)\n");
+  std::string expected = test::expectedStartReport(tag + " M\x81ller");
+  expected.replace(expected.find('\x81'), 1, "\xC3\xBC");
+  std::string job;
+  for (int i = 0; i < 300 && job.empty(); ++i) {
+    for (const auto& entry : fs::directory_iterator(jobs)) {
+      const std::string bytes = fileBytes(entry.path());
+      if (entry.path().extension() == ".prn" && bytes.find(tag + " ") != std::string::npos) {
+        job = bytes;
+      }
+    }
+    if (job.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(job, expected);
+
+  struct Case {
+    const char* destination;
+    int status;
+  };
+  for (const Case c :
+       {Case{"quobex-rejecting", 68}, Case{"quobex-no-paper", 27}, Case{"no-such-queue", 68}}) {
+    const ProgramRun refused = runCli({std::string("--print=") + c.destination});
+    EXPECT_EQ(refused.status, c.status) << c.destination << ": " << refused.errors;
+    EXPECT_EQ(refused.errors.rfind("quobex: ", 0), 0u) << refused.errors;
   }
 }
 
