@@ -1,6 +1,5 @@
 // The program's entry: sets the machine up, runs the program until it ends,
 // runs the end sequence once and gives the terminal back on every path.
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <optional>
@@ -19,19 +18,11 @@
 #include "platform/command_runner.h"
 #include "platform/devices.h"
 #include "platform/machine.h"
+#include "platform/write_all.h"
 
 namespace {
 
 using namespace quobex;
-
-// Start-up failure, short form: a line end, the text, a line end.
-int reportStartupFailure(const ProgramEnd& end) {
-  std::fputs("\r\n", stdout);
-  std::fputs(end.text.c_str(), stdout);
-  std::fputs("\r\n", stdout);
-  std::fflush(stdout);
-  return exitStatusFor(end);
-}
 
 // Runs the program; every way out of it becomes the end that is reported.
 ProgramEnd runUntilEnd(Services& services, ProgramState& state) {
@@ -53,7 +44,7 @@ int runOnMachine(Machine& machine) {
   MachineDevices devices = makeMachineDevices();
   OutputChannels channels(*devices.printers, *devices.files);
   Services services{screen, keys,
-                    [&channels](int destination, const std::string& customerName,
+                    [&channels](OutputDestination destination, const std::string& customerName,
                                 const RamRequirement& requirement, const ServerProfile& profile) {
                       writeReport(channels, destination, customerName, requirement, profile);
                     }};
@@ -75,14 +66,14 @@ int runWithArguments(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const ParsedCommandLine parsed = parseCommandLine(arguments);
   if (!parsed.error.empty()) {
-    writeAllTo(2, "quobex: " + parsed.error + "\n");
+    writeAll(2, "quobex: " + parsed.error + "\n");
     return kUsageStatus;
   }
   switch (parsed.command.action) {
     case CommandAction::Help:
-      return writeAllTo(1, helpText()) ? 0 : 1;
+      return writeAll(1, helpText()) == 0 ? 0 : 1;
     case CommandAction::Version:
-      return writeAllTo(1, versionText()) ? 0 : 1;
+      return writeAll(1, versionText()) == 0 ? 0 : 1;
     default:
       return runCommand(parsed.command);
   }

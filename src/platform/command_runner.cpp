@@ -14,6 +14,7 @@
 #include "platform/devices.h"
 #include "platform/report_target.h"
 #include "platform/system_calls.h"
+#include "platform/write_all.h"
 
 namespace quobex {
 
@@ -23,12 +24,10 @@ constexpr int kStandardInput = 0;
 constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
 constexpr int kTroubleStatus = 1;
-constexpr int kDestinationPrinter = 2;
-constexpr int kDestinationFile = 3;
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 void complain(std::string_view message) {
-  writeAllTo(kStandardError, "quobex: " + std::string(message) + "\n");
+  writeAll(kStandardError, "quobex: " + std::string(message) + "\n");
 }
 
 std::string answerFor(const CommandLine& command, const RamRequirement& requirement) {
@@ -62,10 +61,12 @@ int writeReports(const CommandLine& command, const std::string& customerName,
   OutputChannels channels(*devices.printers, files);
   try {
     if (command.reportFile) {
-      writeReport(channels, kDestinationFile, customerName, requirement, command.profile);
+      writeReport(channels, OutputDestination::ReportFile, customerName, requirement,
+                  command.profile);
     }
     if (command.print) {
-      writeReport(channels, kDestinationPrinter, customerName, requirement, command.profile);
+      writeReport(channels, OutputDestination::ScreenAndPrinter, customerName, requirement,
+                  command.profile);
     }
   } catch (const ProgramEnd& end) {
     channels.closeAllChannels();
@@ -86,9 +87,11 @@ int answer(const CommandLine& command) {
     customerName = std::move(converted.text);
   }
   const RamRequirement requirement = computeRamRequirement(command.profile);
-  if (command.reportFile != "-" && !writeAllTo(kStandardOutput, answerFor(command, requirement))) {
-    complain(std::string("standard output: ") + std::strerror(errno));
-    return kTroubleStatus;
+  if (command.reportFile != "-") {
+    if (const int error = writeAll(kStandardOutput, answerFor(command, requirement))) {
+      complain(std::string("standard output: ") + std::strerror(error));
+      return kTroubleStatus;
+    }
   }
   if (!command.reportFile && !command.print) return 0;
   return writeReports(command, customerName, requirement);
@@ -114,14 +117,12 @@ int batch(const CommandLine& command) {
   int writeError = 0;
   const auto flush = [&](std::size_t atLeast) {
     if (!errors.empty()) {
-      writeAllTo(kStandardError, errors);
+      writeAll(kStandardError, errors);
       errors.clear();
     }
     if (output.size() >= atLeast && !output.empty()) {
-      if (!writeAllTo(kStandardOutput, output)) {
-        writeFailed = true;
-        writeError = errno;
-      }
+      writeError = writeAll(kStandardOutput, output);
+      writeFailed = writeError != 0;
       output.clear();
     }
   };
@@ -146,19 +147,6 @@ int batch(const CommandLine& command) {
 }
 
 }  // namespace
-
-bool writeAllTo(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = sys::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = EIO;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 int runCommand(const CommandLine& command) {
   return command.action == CommandAction::Batch ? batch(command) : answer(command);

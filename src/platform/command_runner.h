@@ -10,8 +10,4 @@ namespace quobex {
 // Carries out an Answer or Batch command and gives the exit status.
 int runCommand(const CommandLine& command);
 
-// Writes all of the text to the descriptor; false, with errno set, when it
-// cannot.
-bool writeAllTo(int fd, std::string_view text);
-
 }  // namespace quobex

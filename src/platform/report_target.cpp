@@ -1,8 +1,6 @@
 #include "platform/report_target.h"
 
-#include <cerrno>
-
-#include "platform/system_calls.h"
+#include "platform/write_all.h"
 
 namespace quobex {
 
@@ -15,14 +13,7 @@ class StandardOutputHandle final : public ReportFileHandle {
   DeviceStatus cut() override { return {}; }
 
   DeviceStatus writeBlock(std::span<const std::uint8_t> bytes) override {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t written = sys::write(kStandardOutput, bytes.data() + done, bytes.size() - done);
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0) return DeviceStatus::fromErrno(errno);
-      if (written == 0) return {DeviceCondition::ShortWrite, 0};
-      done += static_cast<std::size_t>(written);
-    }
+    if (const int error = writeAll(kStandardOutput, bytes)) return DeviceStatus::fromErrno(error);
     return {};
   }
 

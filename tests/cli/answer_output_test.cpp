@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "calc/expected_report.h"
+#include "support/expected_report.h"
 
 namespace quobex {
 namespace {
@@ -22,7 +22,7 @@ TEST(AnswerOutput, TextIsTheScreensTwoLinesTrimmed) {
   const Case cases[] = {
       {kStart, "RAM required =  0.744 MegaBytes\n(or   744 kilobytes)\n"},
       {kDrive100, "RAM required =  0.764 MegaBytes\n(or   764 kilobytes)\n"},
-      {test::kAllHighs, "RAM required =  8.823 MegaBytes\n(or  8823 kilobytes)\n"},
+      {testing::kAllHighs, "RAM required =  8.823 MegaBytes\n(or  8823 kilobytes)\n"},
       {{1, 1, 1, 40, 256, 512, 512}, "RAM required =  0.336 MegaBytes\n(or   336 kilobytes)\n"},
   };
   for (const Case& c : cases) {
@@ -36,7 +36,7 @@ TEST(AnswerOutput, JsonHoldsTheExactDoublesAndTheShownTexts) {
             "\"cache\":4096,\"entries\":4992},\"kilobytes\":743.5880021119118,"
             "\"megabytes\":0.7435880021119118,"
             "\"shown\":{\"kilobytes\":\"744\",\"megabytes\":\"0.744\"}}\n");
-  EXPECT_EQ(answerJson(test::kAllHighs, computeRamRequirement(test::kAllHighs)),
+  EXPECT_EQ(answerJson(testing::kAllHighs, computeRamRequirement(testing::kAllHighs)),
             "{\"profile\":{\"users\":999,\"workstations\":250,\"cards\":6,\"drive\":1200,"
             "\"nos\":2048,\"cache\":4096,\"entries\":25344},\"kilobytes\":8822.868048252762,"
             "\"megabytes\":8.822868048252761,"
@@ -47,7 +47,7 @@ TEST(AnswerOutput, JsonHoldsTheExactDoublesAndTheShownTexts) {
 TEST(AnswerOutput, CsvNumbersReadBackExactly) {
   std::string csv = csvHeader();
   appendCsvRow(csv, kStart, computeRamRequirement(kStart));
-  appendCsvRow(csv, test::kAllHighs, computeRamRequirement(test::kAllHighs));
+  appendCsvRow(csv, testing::kAllHighs, computeRamRequirement(testing::kAllHighs));
   EXPECT_EQ(csv,
             "users,workstations,cards,drive,nos,cache,entries,kilobytes,megabytes\n"
             "8,8,1,80,384,4096,4992,743.5880021119118,0.7435880021119118\n"

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <thread>
 
-#include "calc/expected_report.h"
-#include "cli/run_quobex.h"
+#include "support/expected_report.h"
+#include "support/run_quobex.h"
 
 namespace quobex {
 namespace {
@@ -113,10 +113,10 @@ TEST_F(CommandLineProgram, ReportOnStandardOutputIsTheFormsFileByteForByte) {
   EXPECT_NE(cli.output.find("Customer:  Acme Ltd.\r\n"), std::string::npos);
 
   const ProgramRun start = runCli({"--report=-", "--name", "Acme"});
-  EXPECT_EQ(start.output, test::expectedStartReport("Acme"));
+  EXPECT_EQ(start.output, testing::expectedStartReport("Acme"));
   const ProgramRun highs = runCli({"--report=-", "--users=999", "--workstations=250", "--cards=6",
                                    "--drive=1200", "--nos=2048", "--entries=25344"});
-  EXPECT_EQ(highs.output, test::expectedHighReport(""));
+  EXPECT_EQ(highs.output, testing::expectedHighReport(""));
 }
 
 TEST_F(CommandLineProgram, ReportFileIsReplacedWholeUnderTheGivenName) {
@@ -127,7 +127,7 @@ TEST_F(CommandLineProgram, ReportFileIsReplacedWholeUnderTheGivenName) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "RAM required =  0.744 MegaBytes\n(or   744 kilobytes)\n");
   EXPECT_EQ(fileBytes(directory / "cli" / "reports" / "acme.txt"),
-            test::expectedStartReport("Acme"));
+            testing::expectedStartReport("Acme"));
   EXPECT_EQ(std::distance(fs::directory_iterator(directory / "cli" / "reports"), {}), 1);
 }
 
@@ -198,7 +198,7 @@ TEST_F(CommandLineProgram, PrintGoesToTheNamedDestination) {
   const ProgramRun run = runCli({"--print=quobex-save", "--name", tag + " M\xC3\xBCller"});
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, "RAM required =  0.744 MegaBytes\n(or   744 kilobytes)\n");
-  std::string expected = test::expectedStartReport(tag + " M\x81ller");
+  std::string expected = testing::expectedStartReport(tag + " M\x81ller");
   expected.replace(expected.find('\x81'), 1, "\xC3\xBC");
   std::string job;
   for (int i = 0; i < 300 && job.empty(); ++i) {
