@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kProfiles = 1'000'000;
 constexpr double kGoal = 1'000'000;
 constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr int kRounds = 3;
 
 // Profiles spread over the whole grid of every field, the same every run.
 std::vector<ServerProfile> spreadProfiles() {
@@ -122,10 +124,17 @@ int main(int argc, char** argv) {
   const std::string input = batchInput(profiles);
   double checksum = 0;
   std::size_t outputBytes = 0;
-  const double plain = plainLoop(profiles, checksum);
-  const double batch = inProcessBatch(input, outputBytes);
-  const double program = programBatch(argv[1], input);
-  std::printf("Batches of %zu profiles spread over the grid, one core\n", kProfiles);
+  // The best of a few rounds, taken in turn, so that other work on the
+  // machine weighs as little as possible and alike on all three.
+  double plain = 0, batch = 0, program = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    outputBytes = 0;
+    plain = std::max(plain, plainLoop(profiles, checksum));
+    batch = std::max(batch, inProcessBatch(input, outputBytes));
+    program = std::max(program, programBatch(argv[1], input));
+  }
+  std::printf("Batches of %zu profiles spread over the grid, one core, best of %d\n", kProfiles,
+              kRounds);
   report("plain loop calling the formula", plain, "profiles/s", false);
   report("batch, CSV in and out (in process)", batch, "profiles/s", true);
   std::printf("%-44s %10.2f\n", "ratio batch / plain loop", batch / plain);

@@ -80,14 +80,20 @@ std::string csvHeader() {
 
 void appendCsvRow(std::string& out, const ServerProfile& profile,
                   const RamRequirement& requirement) {
+  // Seven values of up to six characters and two doubles of up to 24, with
+  // their commas and the line end.
+  char row[128];
+  char* at = row;
+  char* const end = row + sizeof row;
   for (int field = 0; field < kNumberFieldCount; ++field) {
-    appendInteger(out, numberFieldValue(profile, field));
-    out += ',';
+    at = std::to_chars(at, end, numberFieldValue(profile, field)).ptr;
+    *at++ = ',';
   }
-  appendDouble(out, requirement.kilobytes);
-  out += ',';
-  appendDouble(out, requirement.megabytes);
-  out += '\n';
+  at = std::to_chars(at, end, requirement.kilobytes).ptr;
+  *at++ = ',';
+  at = std::to_chars(at, end, requirement.megabytes).ptr;
+  *at++ = '\n';
+  out.append(row, at);
 }
 
 }  // namespace quobex

@@ -149,12 +149,12 @@ void BatchProcessor::takeRow(std::string_view line, std::string& output, std::st
       return;
     }
     const int field = columnFields_[column - 1];
-    const ParameterValue read = readParameterValue(field, text);
-    if (!read.error.empty()) {
-      refuse(errors, column, read.error);
+    const std::optional<long long> number = wholeNumber(text);
+    if (!number || !isReachable(field, *number)) {
+      refuse(errors, column, readParameterValue(field, text).error);
       return;
     }
-    numberFieldValue(profile, field) = read.value;
+    numberFieldValue(profile, field) = static_cast<std::int16_t>(*number);
   }
   if (column <= columnFields_.size()) {
     refuse(errors, column, "a value is missing");
