@@ -43,8 +43,7 @@ TEST(AnswerOutput, JsonHoldsTheExactDoublesAndTheShownTexts) {
             "\"shown\":{\"kilobytes\":\"8823\",\"megabytes\":\"8.823\"}}\n");
 }
 
-// The shortest form still reads back as the very same double.
-TEST(AnswerOutput, CsvNumbersReadBackExactly) {
+TEST(AnswerOutput, CsvRowsHoldTheProfileAndTheWorkedValues) {
   std::string csv = csvHeader();
   appendCsvRow(csv, kStart, computeRamRequirement(kStart));
   appendCsvRow(csv, testing::kAllHighs, computeRamRequirement(testing::kAllHighs));
@@ -52,8 +51,25 @@ TEST(AnswerOutput, CsvNumbersReadBackExactly) {
             "users,workstations,cards,drive,nos,cache,entries,kilobytes,megabytes\n"
             "8,8,1,80,384,4096,4992,743.5880021119118,0.7435880021119118\n"
             "999,250,6,1200,2048,4096,25344,8822.868048252762,8.822868048252761\n");
-  EXPECT_EQ(std::strtod("743.5880021119118", nullptr), 743.5880021119118);
-  EXPECT_EQ(std::strtod("8.822868048252761", nullptr), 8.822868048252761);
+}
+
+// Whatever the profile, the numbers written read back as the very same
+// doubles: nothing is lost to the shortest form.
+TEST(AnswerOutput, CsvNumbersReadBackAsTheSameDoubles) {
+  const ServerProfile profiles[] = {
+      {1, 1, 1, 40, 256, 512, 512},         {1, 1, 1, 40, 256, 2048, 512},
+      {37, 120, 3, 615, 1024, 1024, 12800}, {999, 1, 6, 45, 2016, 512, 25216},
+      {500, 125, 2, 1195, 288, 4096, 640},
+  };
+  for (const ServerProfile& profile : profiles) {
+    const RamRequirement requirement = computeRamRequirement(profile);
+    std::string row;
+    appendCsvRow(row, profile, requirement);
+    const std::size_t megabytesStart = row.rfind(',') + 1;
+    const std::size_t kilobytesStart = row.rfind(',', megabytesStart - 2) + 1;
+    EXPECT_EQ(std::strtod(row.c_str() + kilobytesStart, nullptr), requirement.kilobytes) << row;
+    EXPECT_EQ(std::strtod(row.c_str() + megabytesStart, nullptr), requirement.megabytes) << row;
+  }
 }
 
 }  // namespace
