@@ -3,6 +3,7 @@
 #include "app/answer_output.h"
 #include "app/form.h"
 #include "app/form_grid.h"
+#include "app/shown_text.h"
 
 namespace quobex {
 
@@ -29,7 +30,7 @@ std::string_view nextValue(std::string_view line, std::size_t& start) {
 
 std::string quoted(std::string_view text) {
   std::string result(1, '\'');
-  result += text;
+  result += shownText(text);
   result += '\'';
   return result;
 }
@@ -45,7 +46,7 @@ std::string parameterList() {
 
 }  // namespace
 
-BatchProcessor::BatchProcessor(std::string source) : source_(std::move(source)) {}
+BatchProcessor::BatchProcessor(std::string_view source) : source_(shownText(source)) {}
 
 void BatchProcessor::feed(std::string_view bytes, std::string& output, std::string& errors) {
   while (!bytes.empty()) {

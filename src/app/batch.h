@@ -14,7 +14,7 @@ namespace quobex {
 class BatchProcessor {
  public:
   // `source` names the input in the messages ("standard input", a file name).
-  explicit BatchProcessor(std::string source);
+  explicit BatchProcessor(std::string_view source);
 
   // Takes every complete line of `bytes`, appending answers to `output` and
   // messages (one line each) to `errors`; a line not yet ended is kept for

@@ -5,6 +5,7 @@
 
 #include "app/form.h"
 #include "app/form_grid.h"
+#include "app/shown_text.h"
 
 #ifndef QUOBEX_VERSION
 #define QUOBEX_VERSION "unknown"
@@ -46,7 +47,7 @@ const std::vector<OptionSpec>& options() {
 
 std::string quoted(std::string_view text) {
   std::string result(1, '\'');
-  result += text;
+  result += shownText(text);
   result += '\'';
   return result;
 }

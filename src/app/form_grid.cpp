@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "app/shown_text.h"
 
 namespace quobex {
 
@@ -126,10 +127,10 @@ std::optional<long long> wholeNumber(std::string_view text) {
 ParameterValue readParameterValue(int field, std::string_view text) {
   if (text.empty()) return {0, "a value is missing"};
   const std::optional<long long> number = wholeNumber(text);
-  if (!number) return {0, std::string(text) + ": not a whole number"};
+  if (!number) return {0, shownText(text) + ": not a whole number"};
   if (!isReachable(field, *number)) {
     const NearestValues nearest = nearestValues(field, *number);
-    return {0, std::string(text) + ": not a value of the form; nearest are " +
+    return {0, shownText(text) + ": not a value of the form; nearest are " +
                    std::to_string(nearest.lower) + " and " + std::to_string(nearest.upper) +
                    " (the form takes " + acceptedValuesText(field) + ")"};
   }

@@ -7,6 +7,7 @@
 
 #include "app/answer_output.h"
 #include "app/batch.h"
+#include "app/shown_text.h"
 #include "calc/report.h"
 #include "console/failure.h"
 #include "console/output_channel.h"
@@ -100,14 +101,14 @@ int answer(const CommandLine& command) {
 // Reads the batch block by block and writes the answers as they come.
 int batch(const CommandLine& command) {
   const bool fromStandardInput = command.batchFile == "-";
-  const std::string source = fromStandardInput ? "standard input" : command.batchFile;
+  const std::string source = fromStandardInput ? "standard input" : shownText(command.batchFile);
   const int fd = fromStandardInput ? kStandardInput
                                    : sys::open(command.batchFile.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     complain(source + ": " + std::strerror(errno));
     return kTroubleStatus;
   }
-  BatchProcessor processor(source);
+  BatchProcessor processor(fromStandardInput ? "standard input" : command.batchFile);
   std::string block(kBlockSize, '\0');
   std::string output;
   std::string errors;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/shown_text.h"
 #include "console/edit_line.h"
 #include "platform/cp437.h"
 
@@ -72,7 +73,7 @@ CustomerName customerNameFromArgument(std::string_view utf8) {
     if (!code || *code < 0x20) {
       return {{},
               "--name: character " + std::to_string(characters) + " (" +
-                  std::string(utf8.substr(0, length)) + ", " + codePointName(codePoint) +
+                  shownText(utf8.substr(0, length)) + ", " + codePointName(codePoint) +
                   ") is not in code page 437, the report's character set"};
     }
     name.text += static_cast<char>(*code);

@@ -117,6 +117,9 @@ TEST(CommandLine, RefusedFormsSayWhatIsWrongAndWhatIsAccepted) {
       {{"--users", "ten"}, "--users ten: not a whole number"},
       {{"--drive", "1e2"}, "--drive 1e2: not a whole number"},
       {{"--drive", " 100"}, "--drive  100: not a whole number"},
+      // What comes from outside reaches no terminal as a control.
+      {{"--users", "\x1b[2J"}, "--users \\x1B[2J: not a whole number"},
+      {{"--\x1b]0;x\a"}, "unrecognized option '--\\x1B]0;x\\x07'; " + options},
       {{"--format"}, "option '--format' needs a value: text, json or csv"},
       {{"--format=xml"}, "--format 'xml': not a format; the formats are text, json and csv"},
       {{"--report"}, "option '--report' needs a value: a file name, or - for standard output"},
