@@ -1,5 +1,6 @@
 #include "platform/report_target.h"
 
+#include "platform/report_file_io.h"
 #include "platform/write_all.h"
 
 namespace quobex {
@@ -13,7 +14,7 @@ class StandardOutputHandle final : public ReportFileHandle {
   DeviceStatus cut() override { return {}; }
 
   DeviceStatus writeBlock(std::span<const std::uint8_t> bytes) override {
-    if (const int error = writeAll(kStandardOutput, bytes)) return DeviceStatus::fromErrno(error);
+    if (const int error = writeAll(kStandardOutput, bytes)) return systemFailure(error);
     return {};
   }
 

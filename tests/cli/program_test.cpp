@@ -141,17 +141,23 @@ TEST_F(CommandLineProgram, ReportFailuresAreTheFormsFailures) {
     int status;
   };
   const std::string old = oldReport;
+  static constexpr fs::perms readOnly =
+      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  static constexpr fs::perms closedDirectory = fs::perms::owner_all | fs::perms::group_read |
+                                               fs::perms::group_exec | fs::perms::others_read |
+                                               fs::perms::others_exec;
   const Case cases[] = {
       {"a full disk", [](const fs::path& d) { fs::create_symlink("/dev/full", d / "QUOBEX.TXT"); },
        false, 61},
       {"a directory named like the file",
        [](const fs::path& d) { fs::create_directory(d / "QUOBEX.TXT"); }, false, 75},
-      {"a directory the user may not write",
+      {"a directory the user may not write, no report yet",
+       [](const fs::path& d) { fs::permissions(d, closedDirectory); }, true, 75},
+      {"a report the user may not write, in a directory the user may not write",
        [old](const fs::path& d) {
          std::ofstream(d / "QUOBEX.TXT", std::ios::binary) << old;
-         fs::permissions(d / "QUOBEX.TXT", fs::perms::all);
-         fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+         fs::permissions(d / "QUOBEX.TXT", readOnly);
+         fs::permissions(d, closedDirectory);
        },
        true, 75},
   };
@@ -176,9 +182,11 @@ TEST_F(CommandLineProgram, ReportFailuresAreTheFormsFailures) {
       const fs::path report = directory / side / "QUOBEX.TXT";
       if (c.status == 61) {
         EXPECT_TRUE(fs::is_symlink(report)) << side;
-      } else if (c.asNobody) {
+      } else if (c.asNobody && fs::exists(report)) {
         EXPECT_EQ(fileBytes(report), oldReport) << side;
         EXPECT_EQ(std::distance(fs::directory_iterator(directory / side), {}), 1) << side;
+      } else if (c.asNobody) {
+        EXPECT_EQ(std::distance(fs::directory_iterator(directory / side), {}), 0) << side;
       } else {
         EXPECT_TRUE(fs::is_directory(report)) << side;
         EXPECT_EQ(std::distance(fs::directory_iterator(directory / side), {}), 1) << side;
