@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/shown_text.h"
 #include "console/edit_line.h"
 #include "platform/cp437.h"
 
@@ -72,8 +71,7 @@ CustomerName customerNameFromArgument(std::string_view utf8) {
     const std::optional<std::uint8_t> code = cp437FromCodePoint(codePoint);
     if (!code || *code < 0x20) {
       return {{},
-              "--name: character " + std::to_string(characters) + " (" +
-                  shownText(utf8.substr(0, length)) + ", " + codePointName(codePoint) +
+              "--name: character " + std::to_string(characters) + " (" + codePointName(codePoint) +
                   ") is not in code page 437, the report's character set"};
     }
     name.text += static_cast<char>(*code);

@@ -33,7 +33,7 @@ DeviceStatus NamedReportFile::currentDirectory(std::string& directory) {
 }
 
 FileOpening NamedReportFile::open(const std::string&) {
-  if (path_.front() == '/') return files_.open(path_);
+  if (!path_.empty() && path_.front() == '/') return files_.open(path_);
   std::string directory;
   if (const DeviceStatus status = files_.currentDirectory(directory); !status.ok()) {
     return {nullptr, status};

@@ -241,13 +241,13 @@ TEST_F(CommandLineProgram, NameThatCannotBeStoredIsRefusedNotCut) {
       {std::string(256, 'a'),
        "quobex: --name: 256 characters; a customer's name has at most 255\n"},
       {"Snow \xE2\x98\x83",
-       "quobex: --name: character 6 (\xE2\x98\x83, U+2603) is not in code page 437, the report's "
+       "quobex: --name: character 6 (U+2603) is not in code page 437, the report's "
        "character set\n"},
       {"Tab\there",
        "quobex: --name: character 4 is a control character (U+0009); the report "
        "cannot hold it\n"},
       {"\xE2\x98\xBA",
-       "quobex: --name: character 1 (\xE2\x98\xBA, U+263A) is not in code page "
+       "quobex: --name: character 1 (U+263A) is not in code page "
        "437, the report's character set\n"},
       {"Acm\xE9", "quobex: --name: the name is not UTF-8 text (character 4)\n"},
   };
