@@ -2,7 +2,7 @@
 # The Debian package in a clean Debian 12: builds it with cpack, makes a
 # minimal Debian 12 with debootstrap from the mirror this machine's apt uses,
 # installs the package there with apt-get (which must resolve its
-# dependencies), checks `quobex --version`, `man quobex`, the completion and
+# dependencies and recommendations, as it does by default), checks `quobex --version`, `man quobex`, the completion and
 # an answer, then purges it and checks that nothing of it is left.
 #   install-in-debian12.sh BUILD-DIRECTORY
 # Runs only with QUOBEX_PACKAGE_TEST=1 (it takes a minute or two and the
@@ -47,6 +47,9 @@ if ! debootstrap --variant=minbase --include=man-db bookworm "$root" "$mirror" \
   skip "debootstrap could not make a Debian 12 here"
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+# No service a recommended package brings starts inside the chroot.
+printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"
+chmod 755 "$root/usr/sbin/policy-rc.d"
 mount -t proc proc "$root/proc"
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
                    DEBIAN_FRONTEND=noninteractive "$@"; }
@@ -54,7 +57,7 @@ in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-
 echo "== apt-get install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/"
 in_root apt-get update -qq
-in_root apt-get install -y -qq -o Dpkg::Use-Pty=0 --no-install-recommends "/tmp/$(basename "$deb")" >/dev/null
+in_root apt-get install -y -qq -o Dpkg::Use-Pty=0 "/tmp/$(basename "$deb")" >/dev/null
 
 failed=0
 check() {
@@ -66,6 +69,8 @@ check "man quobex" bash -c "chroot '$root' env MANPAGER=cat MANWIDTH=80 man quob
 check "the completion is installed" test -f "$root/usr/share/bash-completion/completions/quobex"
 check "the completion defines quobex's" \
   chroot "$root" bash -c '. /usr/share/bash-completion/completions/quobex && complete -p quobex | grep -q _quobex'
+check "libcups2 for printing (loaded when a report is printed)" \
+  bash -c "chroot '$root' dpkg-query -W -f='\${Status}' libcups2 | grep -q 'install ok installed'"
 check "an answer" bash -c "chroot '$root' quobex --drive 100 | grep -qx 'RAM required =  0.764 MegaBytes'"
 
 echo "== apt-get purge quobex"
