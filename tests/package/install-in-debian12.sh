@@ -2,8 +2,9 @@
 # The Debian package in a clean Debian 12: builds it with cpack, makes a
 # minimal Debian 12 with debootstrap from the mirror this machine's apt uses,
 # installs the package there with apt-get (which must resolve its
-# dependencies and recommendations, as it does by default), checks `quobex --version`, `man quobex`, the completion and
-# an answer, then purges it and checks that nothing of it is left.
+# dependencies and recommendations, as it does by default), checks
+# `quobex --version`, `man quobex`, the completion and an answer, then
+# purges it and checks that nothing of it is left.
 #   install-in-debian12.sh BUILD-DIRECTORY
 # Runs only with QUOBEX_PACKAGE_TEST=1 (it takes a minute or two and the
 # network); ends with status 77, skipped, where no Debian 12 can be made.
