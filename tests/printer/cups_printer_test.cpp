@@ -111,20 +111,28 @@ class CupsPrinterTest : public ::testing::Test {
 };
 
 // The job holds the channel's bytes exactly, the code page's upper half
-// turned into UTF-8.
+// turned into UTF-8; also on a queue that, as a stock spooler does, takes a
+// job's document only once its owner said who he is.
 TEST_F(CupsPrinterTest, JobCarriesExactlyTheReport) {
   if (jobDirectory.empty()) GTEST_SKIP() << "QUOBEX_PRINTER_JOBS is not set";
-  const std::string tag = "Job test " + std::to_string(getpid());
-  const std::string customer = tag + " M\x81ller";
-  ASSERT_EQ(printReport(customer), 0);
-  std::string expected = testing::expectedStartReport(customer);
-  ASSERT_EQ(channelBytes(customer), expected);
-  expected.replace(expected.find('\x81'), 1, "\xc3\xbc");
-  const auto job = waitForFile(jobDirectory, [&](const fs::path& path) {
-    return path.extension() == ".prn" && fileBytes(path).find(tag + " ") != std::string::npos;
-  });
-  ASSERT_TRUE(job.has_value()) << "no job arrived in " << jobDirectory;
-  EXPECT_EQ(fileBytes(*job), expected);
+  for (const char* queue : {"", "quobex-owned"}) {
+    SCOPED_TRACE(*queue ? queue : "the default destination");
+    if (*queue != '\0') {
+      if (!queueExists(queue)) continue;
+      useQueue(queue);
+    }
+    const std::string tag = "Job test " + std::to_string(getpid()) + queue;
+    const std::string customer = tag + " M\x81ller";
+    ASSERT_EQ(printReport(customer), 0);
+    std::string expected = testing::expectedStartReport(customer);
+    ASSERT_EQ(channelBytes(customer), expected);
+    expected.replace(expected.find('\x81'), 1, "\xc3\xbc");
+    const auto job = waitForFile(jobDirectory, [&](const fs::path& path) {
+      return path.extension() == ".prn" && fileBytes(path).find(tag + " ") != std::string::npos;
+    });
+    ASSERT_TRUE(job.has_value()) << "no job arrived in " << jobDirectory;
+    EXPECT_EQ(fileBytes(*job), expected);
+  }
 }
 
 TEST_F(CupsPrinterTest, PdfPrinterMakesAPdfOfTheReport) {

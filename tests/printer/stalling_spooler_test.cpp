@@ -3,7 +3,7 @@
 // closes from a chosen IPP operation on. Every case is timed: the program
 // gives up within the bound with its failure, and a signal ends it at once.
 // The margins are generous, the machine may be loaded.
-#include <cups/ipp.h>
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "platform/cups_printer.h"
@@ -220,6 +221,33 @@ TEST_F(StallingSpooler, SignalEndsAnyWaitAtOnce) {
                             << " ms";
     stopProxy();
   }
+}
+
+// The jobs titled as the program's on the queue, by number, and their states.
+std::map<int, ipp_jstate_t> reportJobs(const char* queue) {
+  std::map<int, ipp_jstate_t> found;
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+  for (int i = 0; i < count; ++i) {
+    if (std::string_view(jobs[i].title) == kPrintJobTitle) found[jobs[i].id] = jobs[i].state;
+  }
+  cupsFreeJobs(count, jobs);
+  return found;
+}
+
+// A job whose document the spooler would not take is not left behind.
+TEST_F(StallingSpooler, JobWithoutItsDocumentIsCancelled) {
+  const std::map<int, ipp_jstate_t> before = reportJobs("quobex-save");
+  const int last = before.empty() ? 0 : before.rbegin()->first;
+  startProxy("refuse", IPP_OP_SEND_DOCUMENT);
+  Child program = startProgram();
+  EXPECT_EQ(waitForExit(program, kSpoolerBound + 5s), 25);
+  ASSERT_TRUE(proxyTriggered(0ms));
+  bool cancelled = false;
+  for (const auto& [id, state] : reportJobs("quobex-save")) {
+    if (id > last && state == IPP_JSTATE_CANCELED) cancelled = true;
+  }
+  EXPECT_TRUE(cancelled) << "the job was left on the spooler";
 }
 
 // The libraries of the running program: libcups only once it has printed.
