@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view input(reinterpret_cast<const char*>(data), size);
   while (input.size() >= 2) {
     const std::size_t length = static_cast<std::uint8_t>(input[0]) & 0x0F;
-    const int quietMs = static_cast<std::uint8_t>(input[1]) % (2 * quobex::kEscapeTimeoutMs);
+    const int quietMs = static_cast<std::uint8_t>(input[1]) % (2 * quobex::kDefaultEscapeDelayMs);
     input.remove_prefix(2);
     const std::string_view piece = input.substr(0, length);
     input.remove_prefix(piece.size());
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     drain(decoder, quietMs);
   }
   decoder.feed(input);
-  drain(decoder, quobex::kEscapeTimeoutMs);
+  drain(decoder, quobex::kDefaultEscapeDelayMs);
   check(decoder.held() == 0);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "console/failure.h"
 #include "platform/cp437.h"
 #include "platform/stdin_key_source.h"
+#include "platform/terminal_capabilities.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_key_source.h"
 
@@ -63,8 +64,12 @@ Machine openMachine() {
   options.askKeyboardProtocol = machine.flags.inputIsConsole;
   auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
   if (machine.flags.inputIsConsole) {
-    machine.keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
-                                                       display.get());
+    auto keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
+                                                    display.get());
+    const auto capabilities = readTerminalCapabilities(nullptr, machine.terminal.get());
+    keys->useDecoder(KeyDecoder(
+        keyDecoderSettingsFor(capabilities ? capabilities->keys : std::vector<TerminfoKey>{})));
+    machine.keys = std::move(keys);
   } else {
     machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(),
                                                     hooksFor(*display), machine.terminal.get());
