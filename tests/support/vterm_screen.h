@@ -8,7 +8,7 @@
 
 #include "console/screen_image.h"
 
-namespace quobex {
+namespace quobex::testing {
 
 // An 80 x 25 libvterm screen with the cursor properties it was sent.
 class Emulator {
@@ -82,4 +82,4 @@ class Emulator {
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
 };
 
-}  // namespace quobex
+}  // namespace quobex::testing
