@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/vterm_screen.h"
 
@@ -39,6 +40,8 @@ struct PtyOptions {
   // takes the terminal, and is then brought to the foreground (as with "fg").
   bool startInBackground = false;
   std::string workingDirectory;
+  // NAME=value, set after the defaults (TERM, LANG).
+  std::vector<std::string> environment;
 };
 
 class PtyProgram {
@@ -201,6 +204,9 @@ class PtyProgram {
       ::setenv("TERM", "xterm-256color", 1);
       ::setenv("LANG", "C.UTF-8", 1);
       ::unsetenv("COLORTERM");
+      for (const std::string& setting : options.environment) {
+        ::putenv(const_cast<char*>(setting.c_str()));
+      }
       ::execl(QUOBEX_BINARY, QUOBEX_BINARY, static_cast<char*>(nullptr));
       ::_exit(127);
     }
