@@ -73,7 +73,8 @@ bool readSome(Program& program, std::chrono::milliseconds timeout) {
 
 // Waits for the end of the next frame; returns the bytes up to it, or what
 // came within the timeout.
-std::string nextFrame(Program& program, std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+std::string nextFrame(Program& program,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     const auto end = program.pending.find(kFrameEnd);
@@ -82,7 +83,8 @@ std::string nextFrame(Program& program, std::chrono::milliseconds timeout = std:
       program.pending.erase(0, end + kFrameEnd.size());
       return frame;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0 || !readSome(program, left)) {
       std::string rest;
       rest.swap(program.pending);
@@ -92,7 +94,8 @@ std::string nextFrame(Program& program, std::chrono::milliseconds timeout = std:
 }
 
 // Whatever arrives within a short quiet time (a step may send no frame at all).
-std::string drain(Program& program, std::chrono::milliseconds quiet = std::chrono::milliseconds(150)) {
+std::string drain(Program& program,
+                  std::chrono::milliseconds quiet = std::chrono::milliseconds(150)) {
   while (readSome(program, quiet)) {
   }
   std::string rest;
@@ -127,10 +130,11 @@ long peakKilobytes(pid_t pid) {
   return -1;
 }
 
-void report(const char* what, double value, const char* unit, double goal, bool lowerIsBetter = true) {
+void report(const char* what, double value, const char* unit, double goal,
+            bool lowerIsBetter = true) {
   const bool met = lowerIsBetter ? value <= goal : value >= goal;
-  std::printf("%-44s %10.2f %-6s goal %s %-8g %s\n", what, value, unit, lowerIsBetter ? "<=" : ">=",
-              goal, met ? "met" : "MISSED");
+  std::printf("%-44s %10.2f %-6s goal %s %-8g %s\n", what, value, unit,
+              lowerIsBetter ? "<=" : ">=", goal, met ? "met" : "MISSED");
 }
 
 constexpr std::string_view kRight = "\x1b[C";
@@ -162,8 +166,8 @@ int main(int argc, char** argv) {
   const auto idleStart = Clock::now();
   ::usleep(5'000'000);
   const double idleSeconds = std::chrono::duration<double>(Clock::now() - idleStart).count();
-  const double idleCpuSeconds =
-      static_cast<double>(cpuTicks(program.pid) - ticksBefore) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  const double idleCpuSeconds = static_cast<double>(cpuTicks(program.pid) - ticksBefore) /
+                                static_cast<double>(sysconf(_SC_CLK_TCK));
 
   // One field step on the users row.
   send(program, kRight);
@@ -199,9 +203,12 @@ int main(int argc, char** argv) {
 
   std::printf("QUOBEX in an 80 x 25 pseudo-terminal\n");
   report("bytes for the first frame", static_cast<double>(firstFrame.size()), "bytes", 1600);
-  report("bytes for one field step (RIGHT on Users)", static_cast<double>(step.size()), "bytes", 20);
-  report("bytes for the redraw after a calculation", static_cast<double>(redraw.size()), "bytes", 120);
-  report("bytes per typed character at 200 characters", static_cast<double>(typed.size()), "bytes", 4);
+  report("bytes for one field step (RIGHT on Users)", static_cast<double>(step.size()), "bytes",
+         20);
+  report("bytes for the redraw after a calculation", static_cast<double>(redraw.size()), "bytes",
+         120);
+  report("bytes per typed character at 200 characters", static_cast<double>(typed.size()), "bytes",
+         4);
   report("idle CPU over 5 s (share of wall time)", 100.0 * idleCpuSeconds / idleSeconds, "%", 1);
   report("keystroke to screen, median", median, "us", 1000);
   report("keystroke to screen, p99", p99, "us", 5000);

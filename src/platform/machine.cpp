@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "console/failure.h"
 #include "platform/cp437.h"
 #include "platform/stdin_key_source.h"
+#include "platform/system_calls.h"
 #include "platform/terminal_capabilities.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_key_source.h"
@@ -35,14 +38,37 @@ bool terminalErasesToRowEnd() {
   return name.rfind("tmux", 0) != 0 && name.rfind("screen", 0) != 0;
 }
 
-TerminalHooks hooksFor(TerminalDisplay& display) {
-  return TerminalHooks{[&display] { display.resized(); }, [&display] { display.suspend(); },
-                       [&display] { display.resume(); }};
+// Standard input, output and error closed at the start (`quobex <&-`) are
+// opened on /dev/null: otherwise the first files the program opens, its
+// signal pipe among them, would take their places. A closed standard input
+// is so an empty redirected input.
+void openClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    struct stat info {};
+    if (sys::fstat(fd, &info) == 0 || errno != EBADF) continue;
+    const int opened = sys::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened != fd) raiseStartupFailure(kStartupFailureText);
+  }
+}
+
+// The terminal must be able to place the cursor: nothing is sent to one
+// that cannot, which would show the escape sequences as text.
+TerminalCapabilities capabilitiesOf(int terminal) {
+  const char* term = std::getenv("TERM");
+  auto capabilities = readTerminalCapabilities(term, terminal);
+  if (!capabilities || !capabilities->cursorAddressing) {
+    const std::string name =
+        term == nullptr || *term == '\0' ? "unset" : "\"" + std::string(term) + "\"";
+    raiseStartupFailure("QUOBEX needs a terminal that can place the cursor; TERM is " + name +
+                        ": set it to the name of such a terminal.");
+  }
+  return *capabilities;
 }
 
 }  // namespace
 
 Machine openMachine() {
+  openClosedStandardDescriptors();
   // The character set only: numbers keep the C locale's form.
   std::setlocale(LC_CTYPE, "");
   Machine machine;
@@ -50,29 +76,34 @@ Machine openMachine() {
   machine.signals = std::make_unique<SignalWatch>();
   if (!machine.signals->ready()) raiseStartupFailure(kStartupFailureText);
   machine.terminal = FileDescriptor(openTerminal());
+  // Keys from standard input take SIGINT as an end, the terminal's as a key.
+  setInterruptEndsProgram(machine.terminal.get() < 0 || !machine.flags.inputIsConsole);
   if (machine.terminal.get() < 0) {
     machine.display = std::make_unique<MemoryDisplay>();
     machine.keys =
         std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(), TerminalHooks{});
     return machine;
   }
+  const TerminalCapabilities capabilities = capabilitiesOf(machine.terminal.get());
   TerminalDisplayOptions options;
   options.utf8 = localeIsUtf8();
   options.trueColour = terminalHasTrueColour();
   options.erasesToRowEnd = terminalErasesToRowEnd();
   options.keepSignalKeys = !machine.flags.inputIsConsole;
-  options.askKeyboardProtocol = machine.flags.inputIsConsole;
+  options.askTerminal = machine.flags.inputIsConsole;
+  if (machine.flags.inputIsConsole) {
+    options.keypadTransmitOn = capabilities.keypadTransmitOn;
+    options.keypadTransmitOff = capabilities.keypadTransmitOff;
+  }
   auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
   if (machine.flags.inputIsConsole) {
     auto keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
-                                                    display.get());
-    const auto capabilities = readTerminalCapabilities(nullptr, machine.terminal.get());
-    keys->useDecoder(KeyDecoder(
-        keyDecoderSettingsFor(capabilities ? capabilities->keys : std::vector<TerminfoKey>{})));
+                                                    display->hooks());
+    keys->useDecoder(KeyDecoder(keyDecoderSettingsFor(capabilities.keys)));
     machine.keys = std::move(keys);
   } else {
     machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(),
-                                                    hooksFor(*display), machine.terminal.get());
+                                                    display->hooks(), machine.terminal.get());
   }
   machine.display = std::move(display);
   return machine;

@@ -9,8 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+#include <vector>
 
+#include "console/failure.h"
+#include "console/text_screen.h"
+#include "platform/system_calls.h"
+#include "platform/terminal_undo.h"
+#include "support/cursor_styles.h"
 #include "support/vterm_screen.h"
 
 namespace quobex {
@@ -49,6 +56,8 @@ class PseudoTerminal {
     ::tcgetattr(slave_, &now);
     return now;
   }
+  const termios& modesBefore() const { return before_; }
+  void setModes(const termios& modes) { ::tcsetattr(slave_, TCSANOW, &modes); }
   bool modesAsBefore() const {
     const termios now = modes();
     return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
@@ -74,7 +83,9 @@ TEST(TerminalDisplayTest, TakesRawModeAsksForTheKeyboardProtocolAndGivesEverythi
   PseudoTerminal terminal;
   TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
   EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
-  EXPECT_EQ(terminal.sent(), "\x1b[?u\x1b[c");
+  // The keyboard protocol, the cursor style, the device attributes (answered
+  // last by every terminal).
+  EXPECT_EQ(terminal.sent(), "\x1b[?u\x1bP$q q\x1b\\\x1b[c");
 
   const ScreenImage image = imageWithText("QUOBEX", false);
   display.present(image);
@@ -116,15 +127,155 @@ TEST(TerminalDisplayTest, SuspendGivesTheTerminalBackAndResumeRepaintsEverything
   TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
   display.present(imageWithText("QUOBEX", true));
   terminal.sent();
-  display.suspend();
+  display.handle(TerminalEvent::Stop);
   EXPECT_TRUE(terminal.modesAsBefore());
   display.present(imageWithText("QUOBEY", true));  // kept, not drawn
   EXPECT_EQ(terminal.sent().find("QUOBEY"), std::string::npos);
-  display.resume();
+  display.handle(TerminalEvent::Continue);
   EXPECT_NE(terminal.modes().c_lflag & ICANON, ICANON);
   Emulator emulator;
   emulator.feed(terminal.sent());
   EXPECT_EQ(emulator.rowText(1).substr(0, 6), "QUOBEY");
+  display.restore();
+  EXPECT_TRUE(terminal.modesAsBefore());
+}
+
+// A stop without notice (SIGSTOP), the shell's own modes, then the continue:
+// the program's modes come back though the display never gave them up, and
+// the end still gives back the modes from before the start.
+TEST(TerminalDisplayTest, ContinueWhileHeldSetsTheProgramsModesAgain) {
+  PseudoTerminal terminal;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  display.present(imageWithText("QUOBEX", true));
+  terminal.sent();
+  terminal.setModes(terminal.modesBefore());
+  display.handle(TerminalEvent::Continue);
+  EXPECT_EQ(display.phase(), TerminalPhase::Held);
+  EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  Emulator emulator;
+  emulator.feed(terminal.sent());
+  EXPECT_EQ(emulator.rowText(1).substr(0, 6), "QUOBEX");  // painted whole again
+  display.restore();
+  EXPECT_TRUE(terminal.modesAsBefore());
+}
+
+TEST(TerminalDisplayTest, KeypadTransmitModeIsOnWhileHeldAndTheToldCursorStyleIsGivenBack) {
+  PseudoTerminal terminal;
+  TerminalDisplayOptions options;
+  options.keypadTransmitOn = "\x1b[?1h\x1b=";
+  options.keypadTransmitOff = "\x1b[?1l\x1b>";
+  TerminalDisplay display(terminal.slave(), options);
+  EXPECT_NE(terminal.sent().find("\x1b[?1h\x1b="), std::string::npos);
+  display.cursorStyleAnswered(2);
+  display.present(imageWithText("A", true));
+  terminal.sent();
+
+  display.handle(TerminalEvent::Stop);
+  std::string given = terminal.sent();
+  EXPECT_NE(given.find("\x1b[?1l\x1b>"), std::string::npos);
+  EXPECT_NE(given.find("\x1b[2 q"), std::string::npos);
+  EXPECT_EQ(given.find("\x1b[0 q"), std::string::npos);
+
+  display.handle(TerminalEvent::Continue);
+  EXPECT_NE(terminal.sent().find("\x1b[?1h\x1b="), std::string::npos);
+  display.restore();
+  given = terminal.sent();
+  EXPECT_NE(given.find("\x1b[?1l\x1b>"), std::string::npos);
+  EXPECT_NE(given.find("\x1b[2 q"), std::string::npos);
+}
+
+// The screen's start-up cursor shape is the terminal's own: a frame that
+// shows it gives the terminal its own style back, not an underline.
+TEST(TerminalDisplayTest, TheStartupCursorShapeIsTheTerminalsOwn) {
+  PseudoTerminal terminal;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  display.cursorStyleAnswered(2);
+  ScreenImage image = imageWithText("A", true);  // a tall block
+  display.present(image);
+  EXPECT_NE(terminal.sent().find("\x1b[1 q"), std::string::npos);
+  image.cursor.startLine = kStartupStartLine;
+  image.cursor.stopLine = kStartupStopLine;
+  display.present(image);
+  EXPECT_EQ(cursorStylesSent(terminal.sent()), std::vector<std::string>{"2"});
+  display.present(image);
+  EXPECT_EQ(terminal.sent(), "");
+}
+
+// The copy kept for a crash gives back what the program holds, and nothing
+// once the terminal was given back.
+TEST(TerminalDisplayTest, TheCrashCopyFollowsTheLifecycle) {
+  PseudoTerminal terminal;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  display.present(imageWithText("A", false));
+  terminal.sent();
+  display.handle(TerminalEvent::Stop);
+  terminal.sent();
+  terminal.setModes(terminal.modesBefore());
+  restoreTerminalAfterCrash();
+  EXPECT_EQ(terminal.sent(), "");
+  display.handle(TerminalEvent::Continue);
+  terminal.sent();
+  restoreTerminalAfterCrash();
+  EXPECT_NE(terminal.sent().find("\x1b[?25h"), std::string::npos);
+  EXPECT_TRUE(terminal.modesAsBefore());
+}
+
+// The terminal's modes through the system-call seam: an interrupted call is
+// made again; a terminal that refuses the program's modes is a start-up
+// failure at the start, and after a stop is tried again at the next continue.
+int refusals = 0;
+int interruptions = 0;
+
+int refusingSetModes(int fd, int when, const termios* modes) {
+  if (refusals > 0) {
+    --refusals;
+    errno = EIO;
+    return -1;
+  }
+  return sys::realSystemCalls().tcsetattr(fd, when, modes);
+}
+
+int interruptedGetModes(int fd, termios* modes) {
+  if (interruptions > 0) {
+    --interruptions;
+    errno = EINTR;
+    return -1;
+  }
+  return sys::realSystemCalls().tcgetattr(fd, modes);
+}
+
+TEST(TerminalDisplayTest, ModesRefusedOrInterruptedThroughTheSeam) {
+  PseudoTerminal terminal;
+  sys::SystemCallsOverride seam;
+  seam.calls().tcsetattr = refusingSetModes;
+  seam.calls().tcgetattr = interruptedGetModes;
+
+  refusals = 1;
+  try {
+    TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+    ADD_FAILURE() << "a refused start went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.cause, EndCause::Startup);
+  }
+  EXPECT_TRUE(terminal.modesAsBefore());
+  EXPECT_EQ(terminal.sent(), "");
+
+  interruptions = 2;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  EXPECT_EQ(interruptions, 0);
+  EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO), 0u);
+  display.present(imageWithText("QUOBEX", true));
+  display.handle(TerminalEvent::Stop);
+  terminal.sent();
+
+  refusals = 1;
+  display.handle(TerminalEvent::Continue);
+  EXPECT_EQ(display.phase(), TerminalPhase::GivenBack);
+  EXPECT_TRUE(terminal.modesAsBefore());
+  EXPECT_EQ(terminal.sent().find("QUOBEX"), std::string::npos);
+  display.handle(TerminalEvent::Continue);
+  EXPECT_EQ(display.phase(), TerminalPhase::Held);
+  EXPECT_NE(terminal.sent().find("QUOBEX"), std::string::npos);
   display.restore();
   EXPECT_TRUE(terminal.modesAsBefore());
 }
