@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/vterm_screen.h"
 
@@ -45,6 +46,8 @@ struct PtyOptions {
   // TERM for the program; nothing: TERM unset.
   std::optional<std::string> term = "xterm-256color";
   std::string workingDirectory;
+  // NAME=value, set after the defaults (TERM, LANG).
+  std::vector<std::string> environment;
 };
 
 // How long a test waits for what must come before it fails: generous, so
@@ -244,6 +247,9 @@ class PtyProgram {
       }
       ::setenv("LANG", "C.UTF-8", 1);
       ::unsetenv("COLORTERM");
+      for (const std::string& setting : options.environment) {
+        ::putenv(const_cast<char*>(setting.c_str()));
+      }
       ::execl(QUOBEX_BINARY, QUOBEX_BINARY, static_cast<char*>(nullptr));
       ::_exit(127);
     }
