@@ -224,8 +224,15 @@ std::optional<TemplateKey> parseTemplate(std::string_view form) {
 }
 
 const KeySequence* templateRow(TemplateKey wanted) {
-  for (const KeySequence& row : kKeySequences) {
-    if (parseTemplate(row.form) == wanted) return &row;
+  static const auto parsed = [] {
+    std::vector<std::pair<TemplateKey, const KeySequence*>> rows;
+    for (const KeySequence& row : kKeySequences) {
+      if (const auto key = parseTemplate(row.form)) rows.emplace_back(*key, &row);
+    }
+    return rows;
+  }();
+  for (const auto& [key, row] : parsed) {
+    if (key == wanted) return row;
   }
   return nullptr;
 }
