@@ -60,7 +60,8 @@ void enterYesAnyKeyCycles(benchmark::State& state, bool redirected) {
     benchmark::DoNotOptimize(screen.image());
   }
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel("one ENTER, y, any-key cycle; goal 2 us");
+  state.SetLabel(redirected ? "the same, a present before every key"
+                            : "one ENTER, y, any-key cycle; goal 2 us");
 }
 
 void BM_EnterYesAnyKeyCycle(benchmark::State& state) { enterYesAnyKeyCycles(state, false); }
