@@ -32,7 +32,7 @@ void confirmAndShow(TextScreen& screen, KeyReader& keys, const ServerProfile& pr
                     OutputDestination destination, const std::string& customerName,
                     const ReportWriter& writeReport) {
   askQuestion(screen);
-  if (!isYes(keys.nextKey())) return;
+  if (!isYes(keys.pollUntilKey())) return;
 
   // Still blinking: wipes the question to blank cells on brown.
   screen.placeCursor(22, 20, 0);
@@ -43,7 +43,7 @@ void confirmAndShow(TextScreen& screen, KeyReader& keys, const ServerProfile& pr
   const RamRequirement requirement = computeRamRequirement(profile);
   showRequirement(screen, requirement);
   if (wantsReport(destination)) writeReport(destination, customerName, requirement, profile);
-  keys.nextKey();
+  keys.pollUntilKey();
 }
 
 }  // namespace quobex

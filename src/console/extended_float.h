@@ -20,9 +20,9 @@
 
 namespace quobex {
 
-// A 128-bit dividend by a 64-bit divisor whose quotient fits in 64 bits:
-// (high x 2^64 + low) / divisor for high < divisor and the divisor's top bit
-// set. Gives the quotient and sets the remainder.
+// The quotient and remainder of (high x 2^64 + low) / divisor, for
+// high < divisor (so that the quotient fits in 64 bits) and the divisor's top
+// bit set.
 struct WideDivision {
   std::uint64_t quotient;
   std::uint64_t remainder;
@@ -262,7 +262,7 @@ inline ExtendedFloat ExtendedFloat::roundedNearlyNormalised(bool negative, Wide 
 
 inline ExtendedFloat ExtendedFloat::normalSum(bool negativeA, std::uint64_t a, int exponentA,
                                               bool negativeB, std::uint64_t b, int exponentB) {
-  if (exponentA < exponentB || (exponentA == exponentB && a < b)) {
+  if (exponentA < exponentB) {
     std::swap(negativeA, negativeB);
     std::swap(a, b);
     std::swap(exponentA, exponentB);
@@ -282,6 +282,8 @@ inline ExtendedFloat ExtendedFloat::normalSum(bool negativeA, std::uint64_t a, i
     return roundedNearlyNormalised(negativeA, large + small, exponentA - 63);
   }
   if (large == small) return ExtendedFloat();
+  // Only with equal exponents can the second one be the larger.
+  if (large < small) return rounded(negativeB, small - large, exponentA - 63);
   return rounded(negativeA, large - small, exponentA - 63);
 }
 

@@ -56,8 +56,10 @@ class TextScreen {
   void soundBell();
 
   // Characters written the way the console writes standard output: at the
-  // cursor, each cell keeping its colours; 13 returns to column 1 and 10 goes
-  // down a row (scrolling rows 1 to 24 at the bottom).
+  // cursor, each cell keeping its colours; 13 returns to column 1, 10 goes
+  // down a row and a character past column 80 goes on at the start of the
+  // next, both as newLine moves down (rows 1 to 24 scroll below row 24, and
+  // row 25 counts as row 24).
   void writeConsoleText(std::string_view text);
 
   // Hands the current image to the display.
@@ -89,6 +91,7 @@ class TextScreen {
   void lineDown();
   template <typename PutRun>
   void writeRun(std::string_view run, PutRun putRun);
+  void writeAcrossRows(std::string_view text, std::size_t end);
   void cursorMoved() { override_.reset(); }
 
   Display& display_;

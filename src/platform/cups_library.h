@@ -24,6 +24,7 @@ namespace quobex {
   X(httpSetTimeout)              \
   X(httpClearFields)             \
   X(httpSetField)                \
+  X(httpGetAuthString)           \
   X(httpSetLength)               \
   X(httpPost)                    \
   X(httpWrite2)                  \

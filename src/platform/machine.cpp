@@ -97,8 +97,10 @@ Machine openMachine() {
   }
   auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
   if (machine.flags.inputIsConsole) {
-    machine.keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
-                                                       display->hooks());
+    auto keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
+                                                    display->hooks());
+    keys->useDecoder(KeyDecoder(keyDecoderSettingsFor(capabilities.keys)));
+    machine.keys = std::move(keys);
   } else {
     machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(),
                                                     display->hooks(), machine.terminal.get());

@@ -69,6 +69,10 @@ IppMessage SpoolerSession::exchange(ipp_t* request, std::string_view document,
   if (http_ == nullptr || !mayWait()) return IppMessage(nullptr, IppDeleter{&cups_});
   cups_.httpClearFields(http_);
   cups_.httpSetField(http_, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+  // Who asks, once the spooler wanted to know (see `send`).
+  if (const char* authorization = cups_.httpGetAuthString(http_)) {
+    cups_.httpSetField(http_, HTTP_FIELD_AUTHORIZATION, authorization);
+  }
   cups_.httpSetLength(http_, cups_.ippLength(request) + document.size());
   if (cups_.httpPost(http_, kResource) != 0) return IppMessage(nullptr, IppDeleter{&cups_});
   cups_.ippSetState(request, IPP_STATE_IDLE);

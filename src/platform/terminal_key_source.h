@@ -20,6 +20,10 @@ class TerminalKeySource final : public KeySource {
   // hooks: keys only.
   TerminalKeySource(int fd, SignalWatch& signals, TerminalHooks hooks = {});
 
+  // Decodes with these settings (ESC delay, character set, the entry's key
+  // strings) instead of the built-in ones.
+  void useDecoder(KeyDecoder decoder) { decoder_ = std::move(decoder); }
+
   bool isRedirectedInput() const override { return false; }
   bool keyWaiting() override;
   bool waitForKey() override;
@@ -35,6 +39,7 @@ class TerminalKeySource final : public KeySource {
   void readTerminal();
   void decodeHeld();
   void acceptKey(KeyPair key);
+  bool screenShown() const;
   void actOnSignals();
   int quietMs() const;
 
@@ -42,6 +47,8 @@ class TerminalKeySource final : public KeySource {
   SignalWatch& signals_;
   TerminalHooks hooks_;
   std::optional<ProgramEnd> pendingEnd_;
+  // Bytes read while the screen could not be shown are still held.
+  bool typedUnseen_ = false;
   KeyDecoder decoder_;
   std::deque<KeyPair> keys_;
   std::chrono::steady_clock::time_point lastInput_;

@@ -159,7 +159,6 @@ TEST(TerminalPtyTest, TheCursorStyleTheTerminalToldIsGivenBackAndNoOtherBeforeTh
     ASSERT_TRUE(program.waitFor(kTerminalQueries));
     program.send(answer.answer);
     ASSERT_TRUE(reachTheForm(program));
-    program.waitFor("settled", 100ms);
     program.send("\x1b");
     const std::size_t endStart = program.output().size();
     ASSERT_EQ(WEXITSTATUS(program.waitForEnd()), 0);
@@ -219,9 +218,10 @@ TEST(TerminalPtyTest, KeysWhileTheTerminalIsTooSmallAreDropped) {
     PtyProgram program(60, 20);
     ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
     program.send("Zed\r\x1b");
-    program.waitFor("settled", 200ms);
+    ASSERT_TRUE(program.waitForInputTaken());  // the lone ESCAPE may settle only after the resize
     program.resize(80, 25);
     ASSERT_TRUE(reachTheNamePrompt(program));
+    program.waitFor("never sent", 500ms);  // a key right after the lone ESC would make it ALT
     program.send("Amy");
     ASSERT_TRUE(program.waitForScreen("Type customer's name: ? Amy"));
     program.send("\r");
@@ -232,8 +232,9 @@ TEST(TerminalPtyTest, KeysWhileTheTerminalIsTooSmallAreDropped) {
     PtyProgram program(60, 20);
     ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
     program.signal(SIGINT);
-    // The break's prompt waits for a key the small terminal cannot take.
-    program.waitFor("settled", 500ms);
+    // The break's report is shown as the message again; its prompt waits for
+    // a key that the small terminal does not take.
+    ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
     program.signal(SIGTERM);
     const int status = program.waitForEnd();
     ASSERT_TRUE(WIFEXITED(status));

@@ -111,20 +111,28 @@ class CupsPrinterTest : public ::testing::Test {
 };
 
 // The job holds the channel's bytes exactly, the code page's upper half
-// turned into UTF-8.
+// turned into UTF-8; also on a queue that, as a stock spooler does, takes a
+// job's document only once its owner said who he is.
 TEST_F(CupsPrinterTest, JobCarriesExactlyTheReport) {
   if (jobDirectory.empty()) GTEST_SKIP() << "QUOBEX_PRINTER_JOBS is not set";
-  const std::string tag = "Job test " + std::to_string(getpid());
-  const std::string customer = tag + " M\x81ller";
-  ASSERT_EQ(printReport(customer), 0);
-  std::string expected = testing::expectedStartReport(customer);
-  ASSERT_EQ(channelBytes(customer), expected);
-  expected.replace(expected.find('\x81'), 1, "\xc3\xbc");
-  const auto job = waitForFile(jobDirectory, [&](const fs::path& path) {
-    return path.extension() == ".prn" && fileBytes(path).find(tag + " ") != std::string::npos;
-  });
-  ASSERT_TRUE(job.has_value()) << "no job arrived in " << jobDirectory;
-  EXPECT_EQ(fileBytes(*job), expected);
+  for (const char* queue : {"", "quobex-owned"}) {
+    SCOPED_TRACE(*queue ? queue : "the default destination");
+    if (*queue != '\0') {
+      if (!queueExists(queue)) continue;
+      useQueue(queue);
+    }
+    const std::string tag = "Job test " + std::to_string(getpid()) + queue;
+    const std::string customer = tag + " M\x81ller";
+    ASSERT_EQ(printReport(customer), 0);
+    std::string expected = testing::expectedStartReport(customer);
+    ASSERT_EQ(channelBytes(customer), expected);
+    expected.replace(expected.find('\x81'), 1, "\xc3\xbc");
+    const auto job = waitForFile(jobDirectory, [&](const fs::path& path) {
+      return path.extension() == ".prn" && fileBytes(path).find(tag + " ") != std::string::npos;
+    });
+    ASSERT_TRUE(job.has_value()) << "no job arrived in " << jobDirectory;
+    EXPECT_EQ(fileBytes(*job), expected);
+  }
 }
 
 TEST_F(CupsPrinterTest, PdfPrinterMakesAPdfOfTheReport) {
@@ -204,6 +212,24 @@ TEST_F(CupsPrinterTest, NoLibcupsIsDeviceUnavailable) {
   sys::SystemCallsOverride calls;
   calls.calls().dlopen = [](const char*, int) -> void* { return nullptr; };
   EXPECT_EQ(printReport("No library"), 68);
+}
+
+// Without LPDEST or PRINTER the default set with lpoptions is the
+// destination, the user's before the system's; an instance names options only.
+TEST_F(CupsPrinterTest, LpoptionsDefaultIsTheDestination) {
+  if (!queueExists("quobex-stopped")) GTEST_SKIP() << "no queue quobex-stopped";
+  const fs::path home = fs::temp_directory_path() / ("quobex-home-" + std::to_string(getpid()));
+  fs::create_directories(home / ".cups");
+  std::ofstream(home / ".cups" / "lpoptions")
+      << "Dest quobex-save\nDefault quobex-stopped/draft sides=one-sided\n";
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  EXPECT_EQ(printReport("Lpoptions default"), 24);
+  setenv("PRINTER", "lp", 1);  // the traditional name says nothing
+  EXPECT_EQ(printReport("Lpoptions default"), 24);
+  unsetenv("PRINTER");
+  setenv("HOME", savedHome.c_str(), 1);
+  fs::remove_all(home);
 }
 
 TEST_F(CupsPrinterTest, NoDefaultDestinationIsDeviceUnavailable) {

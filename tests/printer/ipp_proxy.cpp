@@ -3,7 +3,9 @@
 // operation, and from that request on
 //   mute   passes the requests on but lets no answer back,
 //   drop   lets nothing pass either way,
-//   close  closes every connection, new ones at once.
+//   close  closes every connection, new ones at once,
+//   refuse answers that one request itself with 503 Service Unavailable,
+//          and passes everything else.
 // Connections stay open (silent) unless closed. It prints "ready" once it
 // listens and "triggered" when the operation comes, and ends by itself after
 // two minutes.
@@ -24,7 +26,7 @@
 
 namespace {
 
-enum class Mode { Mute, Drop, Close };
+enum class Mode { Mute, Drop, Close, Refuse };
 
 struct Settings {
   std::string listen;
@@ -34,6 +36,11 @@ struct Settings {
 };
 
 bool triggered = false;
+
+// From the trigger on nothing passes back to the clients.
+bool silent(const Settings& settings) {
+  return triggered && (settings.mode == Mode::Mute || settings.mode == Mode::Drop);
+}
 
 // Follows the HTTP requests a client sends, byte by byte, to find the IPP
 // operation number at the start of each request's body.
@@ -125,6 +132,7 @@ struct Connection {
   RequestParser parser;
   std::string held;  // the current request's bytes until its operation is known
   bool decided = false;
+  bool refusing = false;  // the current request is answered here
 };
 
 int connectTo(const std::string& path) {
@@ -186,21 +194,26 @@ void fromClient(const Settings& settings, Connection& connection, std::string_vi
     if (triggered && settings.mode == Mode::Drop) return;
     const bool known = connection.parser.feed(byte);
     if (connection.decided) {
-      out += byte;
+      if (!connection.refusing) out += byte;
     } else {
       connection.held += byte;
       if (known) {
         const long operation = connection.parser.operation();
         if (!triggered && (settings.operation < 0 || operation == settings.operation)) {
           trigger(settings, connections);
-          if (settings.mode != Mode::Mute) return;
+          if (settings.mode == Mode::Refuse) connection.refusing = true;
+          if (settings.mode == Mode::Drop || settings.mode == Mode::Close) return;
         }
-        out += connection.held;
+        if (!connection.refusing) out += connection.held;
         connection.held.clear();
         connection.decided = true;
       }
     }
     if (connection.parser.betweenRequests()) {
+      if (connection.refusing) {
+        sendAll(connection.client, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+        connection.refusing = false;
+      }
       out += connection.held;
       connection.held.clear();
       connection.decided = false;
@@ -211,14 +224,18 @@ void fromClient(const Settings& settings, Connection& connection, std::string_vi
 
 Settings readSettings(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: %s LISTEN SPOOLER mute|drop|close OPERATION|any\n", argv[0]);
+    std::fprintf(stderr, "usage: %s LISTEN SPOOLER mute|drop|close|refuse OPERATION|any\n",
+                 argv[0]);
     std::exit(2);
   }
   Settings settings;
   settings.listen = argv[1];
   settings.upstream = argv[2];
   const std::string mode = argv[3];
-  settings.mode = mode == "drop" ? Mode::Drop : mode == "close" ? Mode::Close : Mode::Mute;
+  settings.mode = mode == "drop"     ? Mode::Drop
+                  : mode == "close"  ? Mode::Close
+                  : mode == "refuse" ? Mode::Refuse
+                                     : Mode::Mute;
   const std::string operation = argv[4];
   settings.operation = operation == "any" ? -1 : std::strtol(operation.c_str(), nullptr, 0);
   return settings;
@@ -247,7 +264,7 @@ int main(int argc, char** argv) {
       if (triggered && settings.mode == Mode::Close) {
         ::close(connection.client);
       } else if (connection.client >= 0) {
-        if (!triggered || settings.mode == Mode::Mute) {
+        if (!triggered || settings.mode != Mode::Drop) {
           connection.upstream = connectTo(settings.upstream);
         }
         connections.push_back(std::move(connection));
@@ -271,8 +288,8 @@ int main(int argc, char** argv) {
           ::close(connection.upstream);
           connection.upstream = -1;
           // The spooler closed: the client hears of it unless all is silent.
-          if (!triggered) closeConnection(connection);
-        } else if (!triggered) {
+          if (!silent(settings)) closeConnection(connection);
+        } else if (!silent(settings)) {
           sendAll(connection.client, std::string_view(buffer, static_cast<std::size_t>(n)));
         }
       }

@@ -12,6 +12,8 @@
 #   quobex-error      takes each job, then its backend fails (the job aborts)
 #   quobex-paper-out  takes each job, then runs out of paper
 #   quobex-slow       takes ten seconds over each job
+#   quobex-owned      wants the owner of a job to say who he is, as a stock
+#                     spooler does, before it takes the job's document
 # A second spooler has no queue at all (QUOBEX_EMPTY_CUPS_SERVER).
 # Prints nothing (and the printer tests skip) when it cannot run: cupsd
 # missing, or not root.
@@ -56,6 +58,16 @@ PreserveJobHistory Yes
   Allow all
 </Location>
 <Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+<Policy owner>
+  <Limit Send-Document Cancel-Job Get-Job-Attributes>
+    AuthType Default
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
   <Limit All>
     Order deny,allow
   </Limit>
@@ -113,6 +125,7 @@ export CUPS_SERVER="$dir/main/cupsd.sock"
   cupsdisable quobex-stopped
   lpadmin -p quobex-no-paper -v quobex-no-paper:/ -E
   lpadmin -p quobex-denied -v "quobex-save:$dir/jobs" -E -u deny:quobex-refused
+  lpadmin -p quobex-owned -v "quobex-save:$dir/jobs" -o printer-op-policy=owner -E
   for failure in error paper-out slow; do
     lpadmin -p "quobex-$failure" -v "quobex-failing:$failure" -o printer-error-policy=abort-job -E
   done

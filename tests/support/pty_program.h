@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/vterm_screen.h"
 
@@ -45,6 +46,8 @@ struct PtyOptions {
   // TERM for the program; nothing: TERM unset.
   std::optional<std::string> term = "xterm-256color";
   std::string workingDirectory;
+  // NAME=value, set after the defaults (TERM, LANG).
+  std::vector<std::string> environment;
 };
 
 // How long a test waits for what must come before it fails: generous, so
@@ -126,6 +129,18 @@ class PtyProgram {
     }
   }
   void send(const std::string& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+  // Waits until the program has read every byte sent to it; false on timeout.
+  bool waitForInputTaken(std::chrono::milliseconds timeout = kDeadline) {
+    const int terminal = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) return false;
+    const auto deadline = Clock::now() + timeout;
+    int waiting = 1;
+    while (::ioctl(terminal, FIONREAD, &waiting) == 0 && waiting > 0 && Clock::now() < deadline) {
+      readSome(20);
+    }
+    ::close(terminal);
+    return waiting == 0;
+  }
   // Closes the terminal under the program, as closing its window does.
   void closeTerminal() {
     ::close(master_);
@@ -232,6 +247,9 @@ class PtyProgram {
       }
       ::setenv("LANG", "C.UTF-8", 1);
       ::unsetenv("COLORTERM");
+      for (const std::string& setting : options.environment) {
+        ::putenv(const_cast<char*>(setting.c_str()));
+      }
       ::execl(QUOBEX_BINARY, QUOBEX_BINARY, static_cast<char*>(nullptr));
       ::_exit(127);
     }
