@@ -114,13 +114,12 @@ std::optional<long long> wholeNumber(std::string_view text) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  if (text.empty()) return std::nullopt;
-  constexpr long long kLimit = std::numeric_limits<long long>::max() / 10 - 9;
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
   long long magnitude = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    magnitude = magnitude > kLimit ? kLimit : magnitude * 10 + (c - '0');
-  }
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, magnitude);
+  if (stop != end) return std::nullopt;
+  if (error == std::errc::result_out_of_range) magnitude = std::numeric_limits<long long>::max();
   return negative ? -magnitude : magnitude;
 }
 
