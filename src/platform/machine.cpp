@@ -57,8 +57,8 @@ TerminalCapabilities capabilitiesOf(int terminal) {
   const char* term = std::getenv("TERM");
   auto capabilities = readTerminalCapabilities(term, terminal);
   if (!capabilities || !capabilities->cursorAddressing) {
-    const std::string name =
-        term == nullptr || *term == '\0' ? "unset" : "\"" + std::string(term) + "\"";
+    std::string name = "unset";
+    if (term != nullptr && *term != '\0') name = std::string("\"").append(term).append("\"");
     raiseStartupFailure("QUOBEX needs a terminal that can place the cursor; TERM is " + name +
                         ": set it to the name of such a terminal.");
   }
