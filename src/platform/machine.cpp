@@ -9,6 +9,7 @@
 #include "console/failure.h"
 #include "platform/cp437.h"
 #include "platform/stdin_key_source.h"
+#include "platform/terminal_capabilities.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_key_source.h"
 
@@ -18,20 +19,23 @@ namespace {
 
 constexpr std::string_view kStartupFailureText = "Error during run-time initialization";
 
-bool terminalHasTrueColour() {
-  const char* value = std::getenv("COLORTERM");
-  if (value == nullptr) return false;
-  const std::string_view colours(value);
-  return colours == "truecolor" || colours == "24bit";
-}
-
-// tmux and screen keep no cells after an erase through the end of a row.
-bool terminalErasesToRowEnd() {
-  if (std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr) return false;
-  const char* term = std::getenv("TERM");
-  if (term == nullptr) return true;
-  const std::string_view name(term);
-  return name.rfind("tmux", 0) != 0 && name.rfind("screen", 0) != 0;
+// COLORTERM tells of 24-bit colour; the terminfo entry of 256 colours. A
+// terminal without an entry gets what every colour terminal has.
+RenderOptions renderOptionsFor(const std::optional<TerminalCapabilities>& capabilities) {
+  RenderOptions options;
+  options.utf8 = localeIsUtf8();
+  const char* colourTerm = std::getenv("COLORTERM");
+  const std::string_view colours(colourTerm == nullptr ? "" : colourTerm);
+  if (colours == "truecolor" || colours == "24bit") {
+    options.colours = ColourMode::TrueColour;
+  } else if (capabilities && capabilities->colours >= 256) {
+    options.colours = ColourMode::Indexed256;
+  }
+  if (capabilities) {
+    options.backgroundColourErase = capabilities->backgroundColourErase;
+    options.autoWrap = capabilities->wrapsAfterLastColumn;
+  }
+  return options;
 }
 
 TerminalHooks hooksFor(TerminalDisplay& display) {
@@ -56,9 +60,7 @@ Machine openMachine() {
     return machine;
   }
   TerminalDisplayOptions options;
-  options.utf8 = localeIsUtf8();
-  options.trueColour = terminalHasTrueColour();
-  options.erasesToRowEnd = terminalErasesToRowEnd();
+  options.render = renderOptionsFor(readTerminalCapabilities(nullptr, machine.terminal.get()));
   options.keepSignalKeys = !machine.flags.inputIsConsole;
   options.askKeyboardProtocol = machine.flags.inputIsConsole;
   auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);

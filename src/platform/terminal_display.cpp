@@ -60,10 +60,7 @@ std::string tooSmallMessage(TerminalSize size) {
 }
 
 TerminalDisplay::TerminalDisplay(int fd, const TerminalDisplayOptions& options)
-    : fd_(fd), options_(options), undo_(fd) {
-  render_.utf8 = options.utf8;
-  render_.trueColour = options.trueColour;
-  render_.erasesToRowEnd = options.erasesToRowEnd;
+    : fd_(fd), options_(options), undo_(fd), render_(options.render) {
   take();
 }
 
@@ -88,9 +85,14 @@ void TerminalDisplay::take() {
     send(std::string(kKeyboardProtocolPush));
     undo_.pushBytes(std::string(kKeyboardProtocolPop));
   }
-  size_ = terminalSize(fd_);
-  render_.exactSize = size_.columns == kScreenColumns && size_.rows == kScreenRows;
+  measureSize();
   view_ = TerminalView{};
+}
+
+void TerminalDisplay::measureSize() {
+  size_ = terminalSize(fd_);
+  render_.columns = size_.columns;
+  render_.rows = size_.rows;
 }
 
 void TerminalDisplay::present(const ScreenImage& image) {
@@ -155,8 +157,7 @@ void TerminalDisplay::restore() {
 
 void TerminalDisplay::resized() {
   if (!taken_) return;
-  size_ = terminalSize(fd_);
-  render_.exactSize = size_.columns == kScreenColumns && size_.rows == kScreenRows;
+  measureSize();
   const int style = view_.cursorStyle;
   view_ = TerminalView{};
   view_.cursorStyle = style;

@@ -27,6 +27,7 @@ const std::string kHelpTop = "UP ............... Move to next field";
 TmuxOptions utf8Terminal() {
   TmuxOptions options;
   options.environment = {"COLORTERM=", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  options.term = "screen";  // 16 colours, no background-colour erase
   return options;
 }
 
@@ -242,6 +243,7 @@ TEST_F(Journey, SmallTerminalShowsAMessageThenRepaintsWhenResized) {
 TEST_F(Journey, WithoutUtf8TheGlyphsFallBackToAscii) {
   TmuxOptions options;
   options.environment = {"COLORTERM=", "LANG=C", "LC_ALL=C"};
+  options.term = "screen";  // 16 colours, no background-colour erase
   auto session = start(options);
   session->sendKeys("Enter");
   ASSERT_TRUE(session->waitForText(5, kHelpTop));

@@ -26,6 +26,7 @@ class NameInTerminal : public ::testing::Test {
     if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     TmuxOptions options;
     options.environment = {"COLORTERM=", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+    options.term = "screen";  // 16 colours, no background-colour erase
     session = std::make_unique<TmuxSession>(QUOBEX_BINARY, options);
     ASSERT_TRUE(session->waitForText(7, "Type customer's name:"));
   }

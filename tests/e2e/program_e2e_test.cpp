@@ -20,6 +20,7 @@ constexpr int kBrightBlue = 12, kYellow = 11, kBrightWhite = 15;
 TmuxOptions plainTerminal() {
   TmuxOptions options;
   options.environment = {"COLORTERM=", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  options.term = "screen";  // 16 colours, no background-colour erase
   return options;
 }
 
