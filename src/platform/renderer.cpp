@@ -118,6 +118,7 @@ class FrameWriter {
     } else {
       clearIfWholeScreenBlank();
     }
+    findNextGlyphs();
     hideCursorIfWanted();
     for (int row = 1; row <= kScreenRows; ++row) renderRow(row);
     placeCursor();
@@ -147,7 +148,7 @@ class FrameWriter {
   }
 
   void clearInColour(int attribute) {
-    setBlankPen(attribute);
+    setBlankPen(attribute, -1);
     out_ += "\x1b[2J";
     for (Cell& cell : view_.image.cells) cell = Cell{' ', static_cast<std::uint8_t>(view_.pen)};
     stale_.fill(false);
@@ -162,6 +163,16 @@ class FrameWriter {
     int changed = 0;
     for (int i = 0; i < kCells; ++i) changed += differs(i) ? 1 : 0;
     if (changed >= kClearMinimum) clearInColour(attribute);
+  }
+
+  // For each cell, the attribute of the first changed glyph from there on
+  // (-1 none): the pen a blank is written in may as well suit it.
+  void findNextGlyphs() {
+    int next = -1;
+    for (int i = kCells - 1; i >= 0; --i) {
+      if (differs(i) && !isBlank(image_.cells[i])) next = image_.cells[i].attribute;
+      nextGlyph_[i] = next;
+    }
   }
 
   void hideCursorIfWanted() {
@@ -203,7 +214,7 @@ class FrameWriter {
     }
     if (isBlank(cell)) {
       moveTo(row, column, true);
-      setBlankPen(cell.attribute);
+      setBlankPen(cell.attribute, nextGlyph_[index(row, column)]);
     } else {
       if (gapIsCheaperInPen(row, column, cell.attribute)) setPen(cell.attribute);
       moveTo(row, column, true);
@@ -215,7 +226,7 @@ class FrameWriter {
 
   void erase(int row, int column, int count, int attribute, const std::string& bytes) {
     moveTo(row, column, false);
-    setBlankPen(attribute);
+    setBlankPen(attribute, nextGlyph_[index(row, column)]);
     out_ += bytes;
     for (int i = 0; i < count; ++i) {
       markShown(index(row, column + i), Cell{' ', static_cast<std::uint8_t>(view_.pen)});
@@ -296,7 +307,8 @@ class FrameWriter {
     }
     std::string best = absoluteMove(row, column);
     if (known) {
-      std::string viaReturn = "\r" + verticalMove(view_.row, row);
+      std::string viaReturn(1, '\r');
+      viaReturn += verticalMove(view_.row, row);
       if (column > 1) viaReturn += sequence(column - 1, 'C');
       best = shorter(best, viaReturn);
       if (!view_.wrapPending) {
@@ -314,10 +326,18 @@ class FrameWriter {
   }
 
   // A blank needs only its background: the pen keeps its foreground and
-  // blink when the background is already right.
-  void setBlankPen(int attribute) {
+  // blink when the background is already right. Otherwise the pen becomes
+  // that of the next glyph to be written when it has the same background, or
+  // changes only its background.
+  void setBlankPen(int attribute, int nextGlyph) {
     if (view_.pen >= 0 && background(view_.pen) == background(attribute)) return;
-    setPen(attribute);
+    if (nextGlyph >= 0 && background(nextGlyph) == background(attribute)) {
+      setPen(nextGlyph);
+    } else if (view_.pen >= 0) {
+      setPen((view_.pen & ~0x70) | background(attribute));
+    } else {
+      setPen(attribute);
+    }
   }
 
   void setPen(int attribute) {
@@ -363,6 +383,7 @@ class FrameWriter {
   const ScreenImage& image_;
   const RenderOptions& options_;
   std::array<bool, kCells> stale_{};
+  std::array<int, kCells> nextGlyph_{};
   std::string out_;
 };
 
