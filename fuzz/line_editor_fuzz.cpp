@@ -13,7 +13,7 @@
 
 #include "console/line_input.h"
 #include "console/line_item.h"
-#include "console/line_test_keys.h"
+#include "support/line_test_keys.h"
 #include "support/scripted_keys.h"
 
 namespace {

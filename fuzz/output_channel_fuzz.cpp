@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "console/channel_fakes.h"
 #include "console/output_channel.h"
+#include "support/channel_fakes.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ void both(OutputChannels& channels, const std::function<void()>& statement) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  quobex::test::FakePrinterPort printers;
-  quobex::test::FakeFileSystem files;
+  quobex::testing::FakePrinterPort printers;
+  quobex::testing::FakeFileSystem files;
   OutputChannels channels(printers, files);
   channels.openChannel("lpt1:", kPrinter);
   channels.openChannel("quobex.txt", kFile);

@@ -12,9 +12,9 @@
 
 #include "app/main_loop.h"
 #include "calc/report.h"
-#include "console/channel_fakes.h"
 #include "console/output_channel.h"
 #include "console/termination.h"
+#include "support/channel_fakes.h"
 #include "support/scripted_keys.h"
 
 namespace {
@@ -41,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   keys.type(std::string_view(reinterpret_cast<const char*>(data), size));
   KeyReader reader{keys, screen};
 
-  test::FakePrinterPort printers;
-  test::FakeFileSystem files;
+  testing::FakePrinterPort printers;
+  testing::FakeFileSystem files;
   OutputChannels channels(printers, files);
   Services services{screen, reader,
-                    [&](int destination, const std::string& name, const RamRequirement& requirement,
-                        const ServerProfile& profile) {
+                    [&](OutputDestination destination, const std::string& name,
+                        const RamRequirement& requirement, const ServerProfile& profile) {
                       writeReport(channels, destination, name, requirement, profile);
                     }};
   EndContext context{screen, reader, [&] { channels.closeAllChannels(); }};

@@ -52,13 +52,13 @@ constexpr std::array<std::string_view, 6> kHelpLines{{
 
 struct Destination {
   std::string_view text;
-  std::int16_t number;
+  OutputDestination destination;
 };
 
 constexpr std::array<Destination, 3> kDestinations{{
-    {"Screen Only", kScreenOnly},
-    {"Screen & Printer", kScreenAndPrinter},
-    {"File QUOBEX.TXT", kReportFile},
+    {"Screen Only", OutputDestination::ScreenOnly},
+    {"Screen & Printer", OutputDestination::ScreenAndPrinter},
+    {"File QUOBEX.TXT", OutputDestination::ReportFile},
 }};
 
 // Doubled by a shift going up, halved through the floating-point unit going
@@ -78,7 +78,7 @@ void stepDestination(TextScreen& screen, ProgramState& state) {
     if (state.destinationText == kDestinations[i].text) next = (i + 1) % kDestinations.size();
   }
   state.destinationText = kDestinations[next].text;
-  state.destination = kDestinations[next].number;
+  state.destination = kDestinations[next].destination;
   screen.writeLine(state.destinationText + " ]     ");
 }
 

@@ -1,6 +1,5 @@
 // The program's entry: sets the machine up, runs the program until it ends,
 // runs the end sequence once and gives the terminal back on every path.
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <optional>
@@ -19,15 +18,6 @@
 namespace {
 
 using namespace quobex;
-
-// Start-up failure, short form: a line end, the text, a line end.
-int reportStartupFailure(const ProgramEnd& end) {
-  std::fputs("\r\n", stdout);
-  std::fputs(end.text.c_str(), stdout);
-  std::fputs("\r\n", stdout);
-  std::fflush(stdout);
-  return exitStatusFor(end);
-}
 
 // Runs the program; every way out of it becomes the end that is reported.
 ProgramEnd runUntilEnd(Services& services, ProgramState& state) {
@@ -49,7 +39,7 @@ int runOnMachine(Machine& machine) {
   MachineDevices devices = makeMachineDevices();
   OutputChannels channels(*devices.printers, *devices.files);
   Services services{screen, keys,
-                    [&channels](int destination, const std::string& customerName,
+                    [&channels](OutputDestination destination, const std::string& customerName,
                                 const RamRequirement& requirement, const ServerProfile& profile) {
                       writeReport(channels, destination, customerName, requirement, profile);
                     }};

@@ -67,16 +67,28 @@ void drawScreen(Services& services, ProgramState& state) {
 
 namespace {
 
+// Asks, calculates and shows the answer; the answer is on the display before
+// the report goes to the slower printer or file.
+void calculate(Services& services, ProgramState& state) {
+  const ReportWriter showThenWrite =
+      [&services](OutputDestination destination, const std::string& customerName,
+                  const RamRequirement& requirement, const ServerProfile& profile) {
+        services.screen.present();
+        services.writeReport(destination, customerName, requirement, profile);
+      };
+  confirmAndShow(services.screen, services.keys, state.profile, state.destination,
+                 state.customerName, showThenWrite);
+}
+
 // Acts on one key code; false when the screen must be drawn again.
 bool dispatchKey(Services& services, ProgramState& state, std::uint8_t keyCode) {
   switch (keyCode) {
     case kEnter:
-      confirmAndShow(services.screen, services.keys, state.profile, state.destination,
-                     state.customerName, services.writeReport);
+      calculate(services, state);
       return false;
     case kEscape:
       services.screen.clearScreen();
-      stopProgram();
+      stopProgram();  // never returns: ends the program
     case kKeyUp:
     case kKeyDown:
       moveField(keyCode, state.currentField);

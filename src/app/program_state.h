@@ -4,20 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "calc/output_destination.h"
 #include "calc/ram_formula.h"
 
 namespace quobex {
 
-enum OutputDestination : std::int16_t {
-  kScreenOnly = 1,
-  kScreenAndPrinter = 2,
-  kReportFile = 3,
-};
-
 struct ProgramState {
   ServerProfile profile;
   std::string destinationText = "Screen Only";
-  std::int16_t destination = kScreenOnly;
+  OutputDestination destination = OutputDestination::ScreenOnly;
   std::string customerName;
   std::int16_t currentField = 0;
   bool firstPass = true;

@@ -105,10 +105,12 @@ void profileLines(OutputChannels& channels, const ServerProfile& profile) {
 
 }  // namespace
 
-void writeReport(OutputChannels& channels, int destination, const std::string& customerName,
-                 const RamRequirement& requirement, const ServerProfile& profile) {
-  if (destination != 2 && destination != 3) return;
-  channels.openChannel(destination == 2 ? "lpt1:" : "quobex.txt", kChannel);
+void writeReport(OutputChannels& channels, OutputDestination destination,
+                 const std::string& customerName, const RamRequirement& requirement,
+                 const ServerProfile& profile) {
+  if (!wantsReport(destination)) return;
+  channels.openChannel(destination == OutputDestination::ScreenAndPrinter ? "lpt1:" : "quobex.txt",
+                       kChannel);
   header(channels, customerName);
   requirementLines(channels, requirement);
   profileLines(channels, profile);

@@ -5,15 +5,17 @@
 
 #include <string>
 
+#include "calc/output_destination.h"
 #include "calc/ram_formula.h"
 #include "console/output_channel.h"
 
 namespace quobex {
 
-// Opens channel 1 on "lpt1:" for destination 2 or on "quobex.txt" for
-// destination 3, writes the report statement by statement and closes the
-// channel. Any other destination writes nothing.
-void writeReport(OutputChannels& channels, int destination, const std::string& customerName,
-                 const RamRequirement& requirement, const ServerProfile& profile);
+// Opens channel 1 on "lpt1:" for the printer or on "quobex.txt" for the
+// report file, writes the report statement by statement and closes the
+// channel. Screen Only writes nothing.
+void writeReport(OutputChannels& channels, OutputDestination destination,
+                 const std::string& customerName, const RamRequirement& requirement,
+                 const ServerProfile& profile);
 
 }  // namespace quobex

@@ -29,7 +29,7 @@ void showRequirement(TextScreen& screen, const RamRequirement& requirement) {
 bool isYes(const std::string& answer) { return answer == "\r" || answer == "y" || answer == "Y"; }
 
 void confirmAndShow(TextScreen& screen, KeyReader& keys, const ServerProfile& profile,
-                    int destination, const std::string& customerName,
+                    OutputDestination destination, const std::string& customerName,
                     const ReportWriter& writeReport) {
   askQuestion(screen);
   if (!isYes(keys.nextKey())) return;
@@ -42,11 +42,7 @@ void confirmAndShow(TextScreen& screen, KeyReader& keys, const ServerProfile& pr
 
   const RamRequirement requirement = computeRamRequirement(profile);
   showRequirement(screen, requirement);
-  if (destination == 2 || destination == 3) {
-    // The result is shown before the printer or the file is written.
-    screen.present();
-    writeReport(destination, customerName, requirement, profile);
-  }
+  if (wantsReport(destination)) writeReport(destination, customerName, requirement, profile);
   keys.nextKey();
 }
 

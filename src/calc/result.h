@@ -5,22 +5,23 @@
 #include <functional>
 #include <string>
 
+#include "calc/output_destination.h"
 #include "calc/ram_formula.h"
 #include "console/key_reader.h"
 #include "console/text_screen.h"
 
 namespace quobex {
 
-// Writes the report for destination 2 (printer) or 3 (file).
-using ReportWriter = std::function<void(int destination, const std::string& customerName,
-                                        const RamRequirement& requirement,
-                                        const ServerProfile& profile)>;
+// Writes the report for the printer or the report file.
+using ReportWriter =
+    std::function<void(OutputDestination destination, const std::string& customerName,
+                       const RamRequirement& requirement, const ServerProfile& profile)>;
 
 // Asks "Ready to Calculate using these Values?"; on "y", "Y" or ENTER shows
-// the requirement on rows 22 and 23, has the report written for destinations
-// 2 and 3, and waits for any key.
+// the requirement on rows 22 and 23, has the report written for the
+// destinations that want one, and waits for any key.
 void confirmAndShow(TextScreen& screen, KeyReader& keys, const ServerProfile& profile,
-                    int destination, const std::string& customerName,
+                    OutputDestination destination, const std::string& customerName,
                     const ReportWriter& writeReport);
 
 // True for the answers that mean yes: ENTER alone, or "y" / "Y".

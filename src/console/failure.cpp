@@ -8,20 +8,6 @@ namespace quobex {
 
 namespace {
 
-// A small, fixed hash of the file's base name, so the code area does not
-// depend on where the source tree lies.
-std::uint16_t areaOfFile(const char* file) {
-  std::string_view path(file);
-  const auto slash = path.find_last_of('/');
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  std::uint32_t hash = 2166136261u;
-  for (const char c : path) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
-  }
-  return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
-}
-
 constexpr std::array<std::pair<int, std::string_view>, 21> kMessages{{
     {5, "Illegal function call"},
     {6, "Overflow"},
@@ -47,16 +33,6 @@ constexpr std::array<std::pair<int, std::string_view>, 21> kMessages{{
 }};
 
 }  // namespace
-
-CallSite::CallSite(unsigned line, const char* file)
-    : area(areaOfFile(file)), offset(static_cast<std::uint16_t>(line)) {}
-
-CallSite CallSite::at(std::uint16_t area, std::uint16_t offset) {
-  CallSite site;
-  site.area = area;
-  site.offset = offset;
-  return site;
-}
 
 std::string CallSite::text() const {
   char buffer[16];

@@ -11,17 +11,40 @@ namespace quobex {
 
 // The place in the program's own code from which a service was called. A
 // service takes `CallSite site = {}` as its last parameter, so the location
-// is the caller's. The four-digit code area numbers the source file, the
-// offset is the line: stable from build to build for the same source.
+// is the caller's. The four-digit code area numbers the source file (a small
+// fixed hash of its base name, so it does not depend on where the source tree
+// lies), the offset is the line: stable from build to build for the same
+// source. Both are worked out by the compiler, so a call costs nothing.
 struct CallSite {
   std::uint16_t area = 0;
   std::uint16_t offset = 0;
 
-  CallSite(unsigned line = __builtin_LINE(), const char* file = __builtin_FILE());
-  static CallSite at(std::uint16_t area, std::uint16_t offset);
+  consteval CallSite(unsigned line = __builtin_LINE(), const char* file = __builtin_FILE())
+      : area(areaOfFile(file)), offset(static_cast<std::uint16_t>(line)) {}
+  static constexpr CallSite at(std::uint16_t area, std::uint16_t offset) {
+    return CallSite(Parts{area, offset});
+  }
 
   // "AAAA:OOOO", upper-case hexadecimal with leading zeros.
   std::string text() const;
+
+ private:
+  static constexpr std::uint16_t areaOfFile(std::string_view path) {
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    std::uint32_t hash = 2166136261u;
+    for (const char c : path) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 16777619u;
+    }
+    return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
+  }
+
+  struct Parts {
+    std::uint16_t area;
+    std::uint16_t offset;
+  };
+  explicit constexpr CallSite(Parts parts) : area(parts.area), offset(parts.offset) {}
 };
 
 enum class EndCause {
@@ -35,10 +58,10 @@ enum class EndCause {
 
 struct ProgramEnd {
   EndCause cause = EndCause::Normal;
-  int number = 0;    // failure number for Failure
-  std::string text;  // failure text for Failure, Internal and Startup
-  CallSite site;     // where the failing service was called
-  int signal = 0;    // for Signal
+  int number = 0;                      // failure number for Failure
+  std::string text;                    // failure text for Failure, Internal and Startup
+  CallSite site = CallSite::at(0, 0);  // where the failing service was called
+  int signal = 0;                      // for Signal
 };
 
 // Failure texts for the numbers the program can raise; other numbers give

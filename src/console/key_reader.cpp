@@ -1,13 +1,8 @@
 #include "console/key_reader.h"
 
-namespace quobex {
+#include "console/special_keys.h"
 
-bool isListedScanCode(std::uint8_t scan) {
-  const int s = scan;
-  return s == 3 || s == 15 || (s >= 16 && s <= 25) || (s >= 30 && s <= 38) ||
-         (s >= 44 && s <= 50) || (s >= 59 && s <= 68) || (s >= 71 && s <= 73) || s == 75 ||
-         s == 77 || (s >= 79 && s <= 83) || (s >= 84 && s <= 140);
-}
+namespace quobex {
 
 KeyReader::KeyReader(KeySource& source, TextScreen& screen) : source_(source), screen_(screen) {}
 

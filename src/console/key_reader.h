@@ -49,7 +49,4 @@ class KeyReader {
   std::optional<KeyPair> pending_;
 };
 
-// Whether a special key's scan code is one the poll hands on.
-bool isListedScanCode(std::uint8_t scan);
-
 }  // namespace quobex

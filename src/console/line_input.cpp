@@ -94,7 +94,7 @@ void actOnKey(TextScreen& screen, EditLine& line, LineKey kind) {
     case LineKey::ToggleKeyLine:
       return screen.setKeyLine(!screen.keyLineOn());
     case LineKey::Break:
-      breakLine(screen, line);
+      breakLine(screen, line);  // never returns: ends the program with *Break*
     case LineKey::Bell:
       return screen.soundBell();
     case LineKey::Typed:
@@ -111,7 +111,7 @@ void actOnKey(TextScreen& screen, EditLine& line, LineKey kind) {
 void finishLine(TextScreen& screen, const EditLine& line) {
   moveToEnd(screen, line);
   stepBack(screen, line.characters.size() - line.cursor);
-  screen.overrideCursor(CursorOverride::None);
+  screen.overrideCursor(CursorOverride::ProgramCursor);
   screen.newLine();
 }
 

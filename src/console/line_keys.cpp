@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "console/special_keys.h"
+
 namespace quobex {
 
 namespace {
@@ -42,60 +44,11 @@ constexpr std::array<LineKey, 32> kControlKeys{
     LineKey::Bell,           // CTRL+_
 };
 
-bool isFunctionKey(int scan) { return (scan >= 59 && scan <= 68) || scan == 133 || scan == 134; }
-
-// UP, DOWN, PAGE UP, PAGE DOWN, CTRL+HOME, CTRL+PAGE UP, CTRL+PAGE DOWN,
-// SHIFT+TAB, CTRL+2, CTRL+PRINT SCREEN, ALT with a letter, a digit, "-" or
-// "=", and SHIFT, CTRL or ALT with a function key.
-bool isBellKey(int scan) {
-  switch (scan) {
-    case 72:
-    case 80:
-    case 73:
-    case 81:
-    case 119:
-    case 132:
-    case 118:
-    case 15:
-    case 3:
-    case 114:
-      return true;
-    default:
-      break;
-  }
-  const bool altLetter =
-      (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50);
-  const bool altDigit = scan >= 120 && scan <= 131;
-  const bool shiftedFunction = (scan >= 84 && scan <= 113) || (scan >= 135 && scan <= 140);
-  return altLetter || altDigit || shiftedFunction;
-}
-
-LineKey classifySpecialKey(int scan) {
-  switch (scan) {
-    case 83:
-      return LineKey::DeleteUnder;
-    case 82:
-      return LineKey::ToggleInsert;
-    case 71:
-      return LineKey::Home;
-    case 79:
-      return LineKey::End;
-    case 75:
-      return LineKey::Left;
-    case 77:
-      return LineKey::Right;
-    case 115:
-      return LineKey::WordLeft;
-    case 116:
-      return LineKey::WordRight;
-    case 117:
-      return LineKey::DeleteToEnd;
-    default:
-      break;
-  }
-  if (isFunctionKey(scan)) return LineKey::Ignored;
-  if (isBellKey(scan)) return LineKey::Bell;
-  return LineKey::Ignored;
+// Special keys act as the table of special keys says; a scan code no key
+// gives does nothing.
+LineKey classifySpecialKey(std::uint8_t scan) {
+  const SpecialKey* key = specialKeyOfScan(scan);
+  return key != nullptr ? key->lineKey : LineKey::Ignored;
 }
 
 }  // namespace

@@ -10,10 +10,10 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Before the screen is set up, standard output is plain bytes wherever it goes.
-void writeBytes(EndContext& context, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), context.output);
-  std::fflush(context.output);
+// Plain bytes, wherever standard output goes.
+void writeBytes(std::FILE* output, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), output);
+  std::fflush(output);
 }
 
 // Standard output: on the console at the cursor with the cells keeping their
@@ -23,7 +23,7 @@ void writeOutput(EndContext& context, std::string_view text) {
     context.screen.writeConsoleText(text);
     return;
   }
-  writeBytes(context, text);
+  writeBytes(context.output, text);
 }
 
 void pause(int milliseconds) { ::poll(nullptr, 0, milliseconds); }
@@ -82,14 +82,17 @@ int finishProgram(const ProgramEnd& end, EndContext& context) {
       promptForKey(context);
       break;
     case EndCause::Startup:
-      // The short form: no location, no prompt, and the screen, never set
-      // up, is not given back.
-      writeBytes(context, kLineEnd);
-      writeBytes(context, end.text);
-      writeBytes(context, kLineEnd);
-      return exitStatusFor(end);
+      // The screen, never set up, is not given back.
+      return reportStartupFailure(end, context.output);
   }
   restore(context);
+  return exitStatusFor(end);
+}
+
+int reportStartupFailure(const ProgramEnd& end, std::FILE* output) {
+  writeBytes(output, kLineEnd);
+  writeBytes(output, end.text);
+  writeBytes(output, kLineEnd);
   return exitStatusFor(end);
 }
 

@@ -27,4 +27,9 @@ struct EndContext {
 // Runs the end sequence for the end and returns the process exit status.
 int finishProgram(const ProgramEnd& end, EndContext& context);
 
+// A failure before the screen is set up, in the short form: a line end, the
+// text and a line end as plain bytes, no location and no prompt. Returns the
+// exit status.
+int reportStartupFailure(const ProgramEnd& end, std::FILE* output = stdout);
+
 }  // namespace quobex

@@ -1,5 +1,6 @@
 #include "console/text_screen.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quobex {
@@ -19,7 +20,8 @@ bool inRange(const Arg& value, int low, int high) {
 TextScreen::TextScreen(Display& display) : display_(display) {}
 
 void TextScreen::fillRow(int row, std::uint8_t attribute) {
-  for (int column = 1; column <= kWidth; ++column) image_.at(row, column) = Cell{' ', attribute};
+  Cell* first = &image_.at(row, 1);
+  std::fill(first, first + kWidth, Cell{' ', attribute});
 }
 
 void TextScreen::drawKeyLine() {
@@ -78,7 +80,7 @@ void TextScreen::placeCursor(Arg row, Arg column, Arg visible, Arg startLine, Ar
 }
 
 void TextScreen::overrideCursor(CursorOverride kind) {
-  if (kind == CursorOverride::None) {
+  if (kind == CursorOverride::ProgramCursor) {
     override_.reset();
   } else {
     override_ = kind;
@@ -104,7 +106,7 @@ DisplayCursor TextScreen::displayCursor() const {
       case CursorOverride::Hidden:
         shown.visible = false;
         break;
-      case CursorOverride::None:
+      case CursorOverride::ProgramCursor:
         break;
     }
   }
@@ -123,22 +125,23 @@ void TextScreen::clearScreen() {
 }
 
 void TextScreen::scrollUp() {
-  for (int row = 1; row < kLastScrollRow; ++row) {
-    for (int column = 1; column <= kWidth; ++column) {
-      image_.at(row, column) = image_.at(row + 1, column);
-    }
-  }
+  std::copy(&image_.at(2, 1), &image_.at(kLastScrollRow + 1, 1), &image_.at(1, 1));
   fillRow(kLastScrollRow, attribute_);
 }
 
-void TextScreen::newLine() {
-  cursor_.column = 1;
+// Row 25 counts as row 24 here: below it the rows scroll.
+void TextScreen::lineDown() {
   if (cursor_.row < kLastScrollRow) {
     ++cursor_.row;
   } else {
     scrollUp();
     cursor_.row = kLastScrollRow;
   }
+}
+
+void TextScreen::newLine() {
+  cursor_.column = 1;
+  lineDown();
   cursorMoved();
 }
 
@@ -153,11 +156,37 @@ void TextScreen::putChar(std::uint8_t code) {
   cursorMoved();
 }
 
+// Puts a run of characters without control codes where putChar would put
+// them one by one, a row's worth at a time.
+template <typename PutRun>
+void TextScreen::writeRun(std::string_view run, PutRun putRun) {
+  while (!run.empty()) {
+    if (cursor_.column > kWidth) newLine();
+    const auto room = static_cast<std::size_t>(kWidth - cursor_.column + 1);
+    const std::string_view part = run.substr(0, room);
+    putRun(&image_.at(cursor_.row, cursor_.column), part);
+    cursor_.column += static_cast<int>(part.size());
+    run.remove_prefix(part.size());
+  }
+}
+
 void TextScreen::writeText(std::string_view text) {
+  if (text.empty()) return;
   const int room = cursor_.column > kWidth ? 0 : kWidth - cursor_.column + 1;
   const auto length = static_cast<int>(text.size());
   if (cursor_.column > 1 && (length > 255 || length > room)) newLine();
-  for (const char c : text) putChar(static_cast<std::uint8_t>(c));
+  const std::uint8_t attribute = attribute_;
+  const auto putCells = [attribute](Cell* cell, std::string_view run) {
+    for (const char c : run) *cell++ = Cell{static_cast<std::uint8_t>(c), attribute};
+  };
+  for (;;) {
+    const std::size_t end = text.find('\r');
+    writeRun(text.substr(0, end), putCells);
+    if (end == std::string_view::npos) break;
+    newLine();
+    text.remove_prefix(end + 1);
+  }
+  cursorMoved();
 }
 
 void TextScreen::writeLine(std::string_view text) {
@@ -168,31 +197,22 @@ void TextScreen::writeLine(std::string_view text) {
 void TextScreen::soundBell() { display_.bell(); }
 
 void TextScreen::writeConsoleText(std::string_view text) {
-  for (const char c : text) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (code == 13) {
+  if (text.empty()) return;
+  const auto putCharacters = [](Cell* cell, std::string_view run) {
+    for (const char c : run) (cell++)->character = static_cast<std::uint8_t>(c);
+  };
+  for (;;) {
+    const std::size_t end = text.find_first_of("\r\n");
+    writeRun(text.substr(0, end), putCharacters);
+    if (end == std::string_view::npos) break;
+    if (text[end] == '\r') {
       cursor_.column = 1;
-    } else if (code == 10) {
-      if (cursor_.row < kLastScrollRow) {
-        ++cursor_.row;
-      } else {
-        scrollUp();
-        cursor_.row = kLastScrollRow;
-      }
     } else {
-      if (cursor_.column > kWidth) {
-        cursor_.column = 1;
-        if (cursor_.row < kLastScrollRow) {
-          ++cursor_.row;
-        } else {
-          scrollUp();
-        }
-      }
-      image_.at(cursor_.row, cursor_.column).character = code;
-      ++cursor_.column;
+      lineDown();
     }
-    cursorMoved();
+    text.remove_prefix(end + 1);
   }
+  cursorMoved();
 }
 
 void TextScreen::present() {

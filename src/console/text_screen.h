@@ -15,7 +15,8 @@ namespace quobex {
 // An omitted argument keeps the current setting.
 using Arg = std::optional<int>;
 
-enum class CursorOverride { NormalShape, InsertShape, Hidden, None };
+// ProgramCursor drops the override: the cursor the program placed is shown.
+enum class CursorOverride { NormalShape, InsertShape, Hidden, ProgramCursor };
 
 struct CursorPosition {
   int row = 1;
@@ -69,6 +70,9 @@ class TextScreen {
   void fillRow(int row, std::uint8_t attribute);
   void drawKeyLine();
   void scrollUp();
+  void lineDown();
+  template <typename PutRun>
+  void writeRun(std::string_view run, PutRun putRun);
   void cursorMoved() { override_.reset(); }
 
   Display& display_;

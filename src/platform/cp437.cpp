@@ -11,264 +11,51 @@ namespace quobex {
 
 namespace {
 
+// The glyph of every code, eight codes a row; the row's first code on the right.
+// clang-format off
 constexpr std::array<std::string_view, 256> kGlyphs{{
-    "\x20",
-    "\xe2\x98\xba",
-    "\xe2\x98\xbb",
-    "\xe2\x99\xa5",
-    "\xe2\x99\xa6",
-    "\xe2\x99\xa3",
-    "\xe2\x99\xa0",
-    "\xe2\x80\xa2",
-    "\xe2\x97\x98",
-    "\xe2\x97\x8b",
-    "\xe2\x97\x99",
-    "\xe2\x99\x82",
-    "\xe2\x99\x80",
-    "\xe2\x99\xaa",
-    "\xe2\x99\xab",
-    "\xe2\x98\xbc",
-    "\xe2\x96\xba",
-    "\xe2\x97\x84",
-    "\xe2\x86\x95",
-    "\xe2\x80\xbc",
-    "\xc2\xb6",
-    "\xc2\xa7",
-    "\xe2\x96\xac",
-    "\xe2\x86\xa8",
-    "\xe2\x86\x91",
-    "\xe2\x86\x93",
-    "\xe2\x86\x92",
-    "\xe2\x86\x90",
-    "\xe2\x88\x9f",
-    "\xe2\x86\x94",
-    "\xe2\x96\xb2",
-    "\xe2\x96\xbc",
-    " ",
-    "!",
-    "\x22",
-    "#",
-    "$",
-    "%",
-    "&",
-    "'",
-    "(",
-    ")",
-    "*",
-    "+",
-    ",",
-    "-",
-    ".",
-    "/",
-    "0",
-    "1",
-    "2",
-    "3",
-    "4",
-    "5",
-    "6",
-    "7",
-    "8",
-    "9",
-    ":",
-    ";",
-    "<",
-    "=",
-    ">",
-    "?",
-    "@",
-    "A",
-    "B",
-    "C",
-    "D",
-    "E",
-    "F",
-    "G",
-    "H",
-    "I",
-    "J",
-    "K",
-    "L",
-    "M",
-    "N",
-    "O",
-    "P",
-    "Q",
-    "R",
-    "S",
-    "T",
-    "U",
-    "V",
-    "W",
-    "X",
-    "Y",
-    "Z",
-    "[",
-    "\x5c",
-    "]",
-    "^",
-    "_",
-    "`",
-    "a",
-    "b",
-    "c",
-    "d",
-    "e",
-    "f",
-    "g",
-    "h",
-    "i",
-    "j",
-    "k",
-    "l",
-    "m",
-    "n",
-    "o",
-    "p",
-    "q",
-    "r",
-    "s",
-    "t",
-    "u",
-    "v",
-    "w",
-    "x",
-    "y",
-    "z",
-    "{",
-    "|",
-    "}",
-    "~",
-    "\xe2\x8c\x82",
-    "\xc3\x87",
-    "\xc3\xbc",
-    "\xc3\xa9",
-    "\xc3\xa2",
-    "\xc3\xa4",
-    "\xc3\xa0",
-    "\xc3\xa5",
-    "\xc3\xa7",
-    "\xc3\xaa",
-    "\xc3\xab",
-    "\xc3\xa8",
-    "\xc3\xaf",
-    "\xc3\xae",
-    "\xc3\xac",
-    "\xc3\x84",
-    "\xc3\x85",
-    "\xc3\x89",
-    "\xc3\xa6",
-    "\xc3\x86",
-    "\xc3\xb4",
-    "\xc3\xb6",
-    "\xc3\xb2",
-    "\xc3\xbb",
-    "\xc3\xb9",
-    "\xc3\xbf",
-    "\xc3\x96",
-    "\xc3\x9c",
-    "\xc2\xa2",
-    "\xc2\xa3",
-    "\xc2\xa5",
-    "\xe2\x82\xa7",
-    "\xc6\x92",
-    "\xc3\xa1",
-    "\xc3\xad",
-    "\xc3\xb3",
-    "\xc3\xba",
-    "\xc3\xb1",
-    "\xc3\x91",
-    "\xc2\xaa",
-    "\xc2\xba",
-    "\xc2\xbf",
-    "\xe2\x8c\x90",
-    "\xc2\xac",
-    "\xc2\xbd",
-    "\xc2\xbc",
-    "\xc2\xa1",
-    "\xc2\xab",
-    "\xc2\xbb",
-    "\xe2\x96\x91",
-    "\xe2\x96\x92",
-    "\xe2\x96\x93",
-    "\xe2\x94\x82",
-    "\xe2\x94\xa4",
-    "\xe2\x95\xa1",
-    "\xe2\x95\xa2",
-    "\xe2\x95\x96",
-    "\xe2\x95\x95",
-    "\xe2\x95\xa3",
-    "\xe2\x95\x91",
-    "\xe2\x95\x97",
-    "\xe2\x95\x9d",
-    "\xe2\x95\x9c",
-    "\xe2\x95\x9b",
-    "\xe2\x94\x90",
-    "\xe2\x94\x94",
-    "\xe2\x94\xb4",
-    "\xe2\x94\xac",
-    "\xe2\x94\x9c",
-    "\xe2\x94\x80",
-    "\xe2\x94\xbc",
-    "\xe2\x95\x9e",
-    "\xe2\x95\x9f",
-    "\xe2\x95\x9a",
-    "\xe2\x95\x94",
-    "\xe2\x95\xa9",
-    "\xe2\x95\xa6",
-    "\xe2\x95\xa0",
-    "\xe2\x95\x90",
-    "\xe2\x95\xac",
-    "\xe2\x95\xa7",
-    "\xe2\x95\xa8",
-    "\xe2\x95\xa4",
-    "\xe2\x95\xa5",
-    "\xe2\x95\x99",
-    "\xe2\x95\x98",
-    "\xe2\x95\x92",
-    "\xe2\x95\x93",
-    "\xe2\x95\xab",
-    "\xe2\x95\xaa",
-    "\xe2\x94\x98",
-    "\xe2\x94\x8c",
-    "\xe2\x96\x88",
-    "\xe2\x96\x84",
-    "\xe2\x96\x8c",
-    "\xe2\x96\x90",
-    "\xe2\x96\x80",
-    "\xce\xb1",
-    "\xc3\x9f",
-    "\xce\x93",
-    "\xcf\x80",
-    "\xce\xa3",
-    "\xcf\x83",
-    "\xc2\xb5",
-    "\xcf\x84",
-    "\xce\xa6",
-    "\xce\x98",
-    "\xce\xa9",
-    "\xce\xb4",
-    "\xe2\x88\x9e",
-    "\xcf\x86",
-    "\xce\xb5",
-    "\xe2\x88\xa9",
-    "\xe2\x89\xa1",
-    "\xc2\xb1",
-    "\xe2\x89\xa5",
-    "\xe2\x89\xa4",
-    "\xe2\x8c\xa0",
-    "\xe2\x8c\xa1",
-    "\xc3\xb7",
-    "\xe2\x89\x88",
-    "\xc2\xb0",
-    "\xe2\x88\x99",
-    "\xc2\xb7",
-    "\xe2\x88\x9a",
-    "\xe2\x81\xbf",
-    "\xc2\xb2",
-    "\xe2\x96\xa0",
-    "\xc2\xa0",
+    " ", "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", "\u2022",  // 00
+    "\u25D8", "\u25CB", "\u25D9", "\u2642", "\u2640", "\u266A", "\u266B", "\u263C",  // 08
+    "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",  // 10
+    "\u2191", "\u2193", "\u2192", "\u2190", "\u221F", "\u2194", "\u25B2", "\u25BC",  // 18
+    " ", "!", "\"", "#", "$", "%", "&", "'",  // 20
+    "(", ")", "*", "+", ",", "-", ".", "/",  // 28
+    "0", "1", "2", "3", "4", "5", "6", "7",  // 30
+    "8", "9", ":", ";", "<", "=", ">", "?",  // 38
+    "@", "A", "B", "C", "D", "E", "F", "G",  // 40
+    "H", "I", "J", "K", "L", "M", "N", "O",  // 48
+    "P", "Q", "R", "S", "T", "U", "V", "W",  // 50
+    "X", "Y", "Z", "[", "\\", "]", "^", "_",  // 58
+    "`", "a", "b", "c", "d", "e", "f", "g",  // 60
+    "h", "i", "j", "k", "l", "m", "n", "o",  // 68
+    "p", "q", "r", "s", "t", "u", "v", "w",  // 70
+    "x", "y", "z", "{", "|", "}", "~", "\u2302",  // 78
+    "\u00C7", "\u00FC", "\u00E9", "\u00E2", "\u00E4", "\u00E0", "\u00E5", "\u00E7",  // 80
+    "\u00EA", "\u00EB", "\u00E8", "\u00EF", "\u00EE", "\u00EC", "\u00C4", "\u00C5",  // 88
+    "\u00C9", "\u00E6", "\u00C6", "\u00F4", "\u00F6", "\u00F2", "\u00FB", "\u00F9",  // 90
+    "\u00FF", "\u00D6", "\u00DC", "\u00A2", "\u00A3", "\u00A5", "\u20A7", "\u0192",  // 98
+    "\u00E1", "\u00ED", "\u00F3", "\u00FA", "\u00F1", "\u00D1", "\u00AA", "\u00BA",  // A0
+    "\u00BF", "\u2310", "\u00AC", "\u00BD", "\u00BC", "\u00A1", "\u00AB", "\u00BB",  // A8
+    "\u2591", "\u2592", "\u2593", "\u2502", "\u2524", "\u2561", "\u2562", "\u2556",  // B0
+    "\u2555", "\u2563", "\u2551", "\u2557", "\u255D", "\u255C", "\u255B", "\u2510",  // B8
+    "\u2514", "\u2534", "\u252C", "\u251C", "\u2500", "\u253C", "\u255E", "\u255F",  // C0
+    "\u255A", "\u2554", "\u2569", "\u2566", "\u2560", "\u2550", "\u256C", "\u2567",  // C8
+    "\u2568", "\u2564", "\u2565", "\u2559", "\u2558", "\u2552", "\u2553", "\u256B",  // D0
+    "\u256A", "\u2518", "\u250C", "\u2588", "\u2584", "\u258C", "\u2590", "\u2580",  // D8
+    "\u03B1", "\u00DF", "\u0393", "\u03C0", "\u03A3", "\u03C3", "\u00B5", "\u03C4",  // E0
+    "\u03A6", "\u0398", "\u03A9", "\u03B4", "\u221E", "\u03C6", "\u03B5", "\u2229",  // E8
+    "\u2261", "\u00B1", "\u2265", "\u2264", "\u2320", "\u2321", "\u00F7", "\u2248",  // F0
+    "\u00B0", "\u2219", "\u00B7", "\u221A", "\u207F", "\u00B2", "\u25A0", "\u00A0",  // F8
 }};
+// clang-format on
+
+constexpr std::array<char, 128> asciiBytes() {
+  std::array<char, 128> bytes{};
+  for (int i = 0; i < 128; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(i);
+  return bytes;
+}
+
+constexpr std::array<char, 128> kAscii = asciiBytes();
 
 constexpr std::string_view kAsciiStandIns =
     " ooo*+*.o0o?f!!*><|!PS_|^v><L-^v "
@@ -305,6 +92,11 @@ ReverseTable buildReverseTable() {
 }  // namespace
 
 std::string_view cp437Glyph(std::uint8_t code) { return kGlyphs[code]; }
+
+std::string_view cp437ToUtf8(std::uint8_t byte) {
+  if (byte < 128) return {&kAscii[byte], 1};
+  return kGlyphs[byte];
+}
 
 char cp437AsciiStandIn(std::uint8_t code) { return kAsciiStandIns[code]; }
 

@@ -1,5 +1,6 @@
 // Code page 437: each of the 256 character codes as the glyph a terminal
-// shows for it, and the way back from a typed character to its code.
+// shows for it, as text for devices that take UTF-8, and the way back from a
+// typed character to its code.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,13 @@ namespace quobex {
 // The UTF-8 form of the code's glyph. Codes 1 to 31 and 127 are their picture
 // glyphs (so no byte can act as a control), code 0 is a blank.
 std::string_view cp437Glyph(std::uint8_t code);
+
+// Code page 437 bytes as UTF-8, for devices that take Unicode text. Bytes
+// below 128 are ASCII and pass unchanged, control characters included, so
+// line ends and form feeds keep their meaning; the upper half becomes the
+// accented letters, line-drawing and other symbols of the code page, the
+// same glyphs as on the screen.
+std::string_view cp437ToUtf8(std::uint8_t byte);
 
 // A readable ASCII stand-in for terminals that cannot show UTF-8: the
 // printable ASCII codes as they are, box lines as '-', '|', '=' and '+',

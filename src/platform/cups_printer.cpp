@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437_to_utf8.h"
+#include "platform/cp437.h"
 
 namespace quobex {
 

@@ -122,14 +122,9 @@ Step controlMeaning(const ControlSequence& sequence, std::size_t length, bool al
     return Step{length, Decoded{Kind::DeviceAttributes, {}}};
   }
   auto key = keyOfCsi(sequence);
+  // ESC before a sequence is ALT on the key the sequence names.
   if (key && alt && key->character == 0 && key->scan != 0) {
-    // ESC before a sequence is ALT on the key the sequence names.
-    ControlSequence withAlt = sequence;
-    const int bits = std::max(1, withAlt.parameter(1, 1)) - 1;
-    if (withAlt.parameters.size() < 2) withAlt.parameters.resize(2);
-    if (withAlt.parameters[0].empty()) withAlt.parameters[0].push_back(1);
-    withAlt.parameters[1] = {1 + (bits | 2)};
-    key = keyOfCsi(withAlt);
+    key = keyOfCsi(sequence, Modifiers{false, true, false});
   }
   return keyStep(length, key);
 }
@@ -139,7 +134,10 @@ Step csiStep(std::string_view bytes, std::size_t start, bool alt) {
   std::size_t i = start + 2;
   if (i < bytes.size() && bytes[i] == '[') {  // the Linux console's F1 to F5
     if (i + 1 >= bytes.size()) return needMore();
-    return keyStep(i + 2, keyOfLinuxFunction(bytes[i + 1]));
+    const std::string_view canonical = linuxFunctionAlias(bytes[i + 1]);
+    if (canonical.empty()) return dropped(i + 2);
+    const Step step = csiStep(canonical, 0, false);
+    return Step{i + 2, step.result};
   }
   const std::size_t parametersStart = i;
   while (i < bytes.size() && isParameterByte(byteAt(bytes, i))) ++i;

@@ -1,62 +1,59 @@
-// What the terminal's key sequences mean as PC key pairs: the named keys
-// with their modifiers, characters with CTRL or ALT, and the parsed forms of
-// CSI, SS3 and the kitty keyboard protocol's reports.
+// What the terminal's key sequences mean as PC key pairs. The sequences are
+// data: templates such as "ESC [ 1 ; _ D", whose `_` stands for xterm's
+// modifier parameter, an alias map that rewrites the other forms of the same
+// keys (ESC O D, rxvt's ESC [ d) into those templates, and the terminfo
+// capabilities that name the same keys. The scan codes come from the table of
+// special keys (console/special_keys.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/key_source.h"
+#include "console/special_keys.h"
 
 namespace quobex {
-
-enum class NamedKey {
-  Up,
-  Down,
-  Left,
-  Right,
-  Home,
-  End,
-  PageUp,
-  PageDown,
-  Insert,
-  Delete,
-  Begin,
-  F1,
-  F2,
-  F3,
-  F4,
-  F5,
-  F6,
-  F7,
-  F8,
-  F9,
-  F10,
-  F11,
-  F12,
-  ShiftTab,
-  PrintScreen,
-  Pause,
-};
-
-struct Modifiers {
-  bool shift = false;
-  bool alt = false;
-  bool ctrl = false;
-};
 
 // xterm's modifier parameter: 1 plus the bits shift 1, alt 2, ctrl 4, meta 32.
 Modifiers modifiersFromParameter(int parameter);
 
 // The pair for a named key, or nothing for a key the PC keyboard does not
-// deliver. ALT wins over CTRL, CTRL over SHIFT.
+// deliver.
 std::optional<KeyPair> pcKeyForNamed(NamedKey key, Modifiers modifiers);
 
 // The pair for a character typed with modifiers (ENTER 13, TAB 9, BACKSPACE
 // 127 and ESCAPE 27 among them); nothing when the PC has no such key.
 std::optional<KeyPair> pcKeyForCharacter(char32_t character, Modifiers modifiers);
+
+// What a row of the sequence table stands for: a key with the modifiers the
+// form itself carries (rxvt's ESC [ 25 ~ is SHIFT+F3).
+struct KeyMeaning {
+  KeyCap key;
+  Modifiers modifiers;
+};
+
+// One row: how the terminal sends the key, as a template or as the terminfo
+// capability whose string the terminal's entry gives (one of the two is
+// empty).
+struct KeySequence {
+  std::string_view form;      // "ESC [ n ; _ F": n a number, F the final byte
+  std::string_view terminfo;  // a capability name such as "kcuu1"
+  KeyMeaning meaning;
+};
+
+// The whole table.
+std::span<const KeySequence> keySequences();
+
+// The pair a meaning gives with `held` modifiers added; nothing for a key
+// the PC keyboard does not deliver.
+std::optional<KeyPair> pcKeyFor(const KeyMeaning& meaning, Modifiers held = {});
+
+// The meaning of a terminfo key capability; nothing for one the table lacks.
+std::optional<KeyMeaning> meaningOfTerminfoKey(std::string_view capability);
 
 // A control sequence as parsed: ESC [ prefix? parameters intermediates final.
 struct ControlSequence {
@@ -69,12 +66,14 @@ struct ControlSequence {
   int parameter(std::size_t index, int fallback) const;
 };
 
-// The key of a CSI sequence: nothing for a sequence that is no key (or a key
-// the PC does not have).
-std::optional<KeyPair> keyOfCsi(const ControlSequence& sequence);
-// The key of ESC O with an optional modifier digit and the final byte.
+// The key of a CSI sequence, with `held` modifiers added (ALT from an ESC
+// before it): nothing for a sequence that is no key (or a key the PC does not
+// have).
+std::optional<KeyPair> keyOfCsi(const ControlSequence& sequence, Modifiers held = {});
+// The key of ESC O with an optional modifier parameter and the final byte.
 std::optional<KeyPair> keyOfSs3(int modifierParameter, char final);
-// The key of the Linux console's ESC [ [ A to ESC [ [ E.
-std::optional<KeyPair> keyOfLinuxFunction(char final);
+// The canonical form of the Linux console's ESC [ [ A to ESC [ [ E (its F1
+// to F5), or empty for another final byte.
+std::string_view linuxFunctionAlias(char final);
 
 }  // namespace quobex

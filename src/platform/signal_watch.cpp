@@ -102,7 +102,7 @@ void actOnSignal(int signal, const TerminalHooks& hooks) {
   switch (signal) {
     case SIGTERM:
     case SIGHUP:
-      stopOnSignal(signal);
+      stopOnSignal(signal);  // never returns: ends the program
     case SIGWINCH:
       if (hooks.resized) hooks.resized();
       break;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/failure.h"
+#include "platform/write_all.h"
 
 namespace quobex {
 

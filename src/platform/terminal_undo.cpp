@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/tty.h"
+#include "platform/write_all.h"
 
 namespace quobex {
 

@@ -14,9 +14,6 @@ struct TerminalSize {
 // controlling terminal; without one (a new session), the terminal standard
 // input or else standard output is; -1 when there is none.
 int openTerminal();
-// Writes every byte, going on after interruptions; false when the terminal
-// is gone.
-bool writeAll(int fd, std::string_view bytes);
 TerminalSize terminalSize(int fd);
 
 // Closes a file descriptor when it goes out of scope.

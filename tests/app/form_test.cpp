@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace quobex {
 namespace {
@@ -103,12 +103,12 @@ TEST_F(FormTest, DestinationCyclesAndLeavesNoRemains) {
   arrow(kKeyUp);
   arrow(kKeyRight);
   arrow(kKeyLeft);
-  press();
-  EXPECT_EQ(state.destination, 3);
+  handleQueuedKeys();
+  EXPECT_EQ(state.destination, OutputDestination::ReportFile);
   EXPECT_EQ(text(19, 50, 77), "[ File QUOBEX.TXT ]" + std::string(9, ' '));
   arrow(kKeyRight);
-  press();
-  EXPECT_EQ(state.destination, 1);
+  handleQueuedKeys();
+  EXPECT_EQ(state.destination, OutputDestination::ScreenOnly);
   EXPECT_EQ(text(19, 50, 77), "[ Screen Only ]" + std::string(13, ' '));
 }
 
@@ -116,11 +116,11 @@ TEST_F(FormTest, UpOnUsersReachesTheLastRowAndDownWrapsBack) {
   answerName();
   begin();
   arrow(kKeyUp);
-  press();
+  handleQueuedKeys();
   EXPECT_EQ(state.currentField, 7);
   EXPECT_EQ(screen.cursorPosition(), (CursorPosition{19, 52}));
   arrow(kKeyDown);
-  press();
+  handleQueuedKeys();
   EXPECT_EQ(screen.cursorPosition(), (CursorPosition{12, 52}));
 }
 
@@ -128,18 +128,18 @@ TEST_F(FormTest, CapitalLettersActAsArrowsAndOtherKeysDoNothing) {
   answerName();
   begin();
   keys.type("PPM");  // DOWN, DOWN, RIGHT: network interface cards 1 -> 2
-  press();
+  handleQueuedKeys();
   EXPECT_EQ(state.currentField, 2);
   EXPECT_EQ(state.profile.interfaceCards, 2);
   const ScreenImage before = screen.image();
   keys.type("hpmkA\t\x03");
   keys.special(59);  // F1
-  press();
+  handleQueuedKeys();
   EXPECT_EQ(state.currentField, 2);
   EXPECT_EQ(state.profile, (ServerProfile{8, 8, 2, 80, 384, 4096, 4992}));
   EXPECT_EQ(screen.image().cells, before.cells);
   keys.type("HK");
-  press();
+  handleQueuedKeys();
   EXPECT_EQ(state.currentField, 1);
   EXPECT_EQ(state.profile.workstations, 7);
 }

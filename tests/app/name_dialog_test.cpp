@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/form.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace quobex {
 namespace {
@@ -79,7 +79,7 @@ class NameOnTheFirstPass : public ProgramFixture {};
 TEST_F(NameOnTheFirstPass, NameIsKeptForTheReportAndNotAskedAgain) {
   answerName("Acme");
   begin();
-  state.destination = kReportFile;
+  state.destination = OutputDestination::ReportFile;
   EXPECT_EQ(state.customerName, "Acme");
   EXPECT_FALSE(state.firstPass);
   EXPECT_EQ(text(7, 19, 57), " LEFT .......... Rotate field value up ");
@@ -87,7 +87,7 @@ TEST_F(NameOnTheFirstPass, NameIsKeptForTheReportAndNotAskedAgain) {
   keys.type("\ry ");  // calculate, write the report, any key: the screen is drawn again
   keys.type("\ry ");
   keys.special(kKeyDown);
-  press();
+  handleQueuedKeys();
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0].customerName, "Acme");
   EXPECT_EQ(reports[1].customerName, "Acme");

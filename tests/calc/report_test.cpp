@@ -5,39 +5,40 @@
 #include <string>
 #include <vector>
 
-#include "calc/expected_report.h"
-#include "console/channel_fakes.h"
+#include "support/channel_fakes.h"
+#include "support/expected_report.h"
 
 namespace quobex {
 namespace {
 
-using test::expectedHighReport;
-using test::expectedReportLines;
-using test::expectedStartReport;
-using test::joinedLines;
-using test::kAllHighs;
+using testing::expectedHighReport;
+using testing::expectedReportLines;
+using testing::expectedStartReport;
+using testing::joinedLines;
+using testing::kAllHighs;
 
 class ReportTest : public ::testing::Test {
  protected:
-  test::FakePrinterPort printers;
-  test::FakeFileSystem files;
+  testing::FakePrinterPort printers;
+  testing::FakeFileSystem files;
   OutputChannels channels{printers, files};
 
   const std::string& printed() { return printers.printers[1].bytes; }
-  const test::FileRecord& file() { return files.files["/home/user/QUOBEX.TXT"]; }
+  const testing::FileRecord& file() { return files.files["/home/user/QUOBEX.TXT"]; }
 
-  void report(int destination, const std::string& customer, const ServerProfile& profile) {
+  void report(OutputDestination destination, const std::string& customer,
+              const ServerProfile& profile) {
     writeReport(channels, destination, customer, computeRamRequirement(profile), profile);
   }
 };
 
 TEST_F(ReportTest, StartValuesOnThePrinterAndInTheFile) {
   const std::string expected = expectedStartReport("Acme");
-  report(2, "Acme", ServerProfile{});
+  report(OutputDestination::ScreenAndPrinter, "Acme", ServerProfile{});
   EXPECT_EQ(printed(), expected);
   EXPECT_EQ(channels.printerState(1).column, 0);
   EXPECT_FALSE(channels.isOpen(1));
-  report(3, "Acme", ServerProfile{});
+  report(OutputDestination::ReportFile, "Acme", ServerProfile{});
   EXPECT_EQ(file().content, expected);
   // Over 512 bytes: one full block, the rest at close.
   ASSERT_EQ(file().blocks.size(), 2u);
@@ -47,7 +48,7 @@ TEST_F(ReportTest, StartValuesOnThePrinterAndInTheFile) {
 }
 
 TEST_F(ReportTest, AllFieldsAtTheirHighs) {
-  report(3, "", kAllHighs);
+  report(OutputDestination::ReportFile, "", kAllHighs);
   EXPECT_EQ(file().content, expectedHighReport(""));
 }
 
@@ -56,10 +57,10 @@ TEST_F(ReportTest, AllFieldsAtTheirHighs) {
 // own and is broken every 80 characters.
 TEST_F(ReportTest, LongCustomerName) {
   const std::string name(100, 'n');
-  report(2, name, ServerProfile{});
-  report(3, name, ServerProfile{});
+  report(OutputDestination::ScreenAndPrinter, name, ServerProfile{});
+  report(OutputDestination::ReportFile, name, ServerProfile{});
   std::vector<std::string> lines =
-      expectedReportLines(name, " 0.744", "  744", test::kStartValueTexts);
+      expectedReportLines(name, " 0.744", "  744", testing::kStartValueTexts);
   EXPECT_EQ(file().content, joinedLines(lines));
   lines[8] = "Customer:  \r\n" + name.substr(0, 80) + "\r\n" + name.substr(80);
   EXPECT_EQ(printed(), joinedLines(lines));
@@ -67,13 +68,13 @@ TEST_F(ReportTest, LongCustomerName) {
 
 TEST_F(ReportTest, SecondReportReplacesTheFirst) {
   files.files["/home/user/QUOBEX.TXT"].content = std::string(5000, 'o');
-  report(3, "First", kAllHighs);
-  report(3, "Second", ServerProfile{});
+  report(OutputDestination::ReportFile, "First", kAllHighs);
+  report(OutputDestination::ReportFile, "Second", ServerProfile{});
   EXPECT_EQ(file().content, expectedStartReport("Second"));
 }
 
 TEST_F(ReportTest, ScreenOnlyWritesNothing) {
-  report(1, "Acme", ServerProfile{});
+  report(OutputDestination::ScreenOnly, "Acme", ServerProfile{});
   EXPECT_TRUE(files.opened.empty());
   EXPECT_EQ(printers.printers[1].opens, 0);
 }

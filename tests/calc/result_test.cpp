@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../app/program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace quobex {
 namespace {
@@ -16,7 +16,7 @@ class ResultTest : public ProgramFixture {
     answerName("Acme");
     begin();
     arrow(80, field);
-    press();
+    handleQueuedKeys();
   }
 };
 
@@ -25,7 +25,7 @@ TEST_F(ResultTest, TypicalCalculationShowsTheTwoLines) {
   arrow(77, 4);
   keys.type("\r");
   keys.type("y");
-  press();
+  handleQueuedKeys();
   EXPECT_EQ(text(22, 20, 65), "     RAM required =  0.764 MegaBytes       " + std::string(3, ' '));
   EXPECT_EQ(text(23, 20, 65), "           (or   764 kilobytes)               ");
   EXPECT_EQ(screen.image().at(22, 20).attribute, 0x6F);
@@ -39,7 +39,7 @@ TEST_F(ResultTest, AnyKeyBringsTheFormBackOnTheSameField) {
   keys.type("\r");
   keys.type("Y");
   keys.type("\x1B");  // consumed by the result, does not end the program
-  press();
+  handleQueuedKeys();
   EXPECT_EQ(screen.cursorPosition(), (CursorPosition{15, 52}));
   EXPECT_EQ(text(22, 20, 65), std::string(46, ' '));
   EXPECT_EQ(screen.image().at(22, 20).attribute, 0x70);
@@ -67,7 +67,7 @@ TEST_F(ResultTest, NoLeavesTheQuestionUntilTheRedraw) {
   beginOn(0);
   keys.type("\r");
   keys.type("n");
-  press();
+  handleQueuedKeys();
   EXPECT_EQ(screen.cursorPosition(), (CursorPosition{12, 52}));
   EXPECT_EQ(text(22, 20, 65), std::string(46, ' '));
   EXPECT_TRUE(reports.empty());
@@ -76,7 +76,7 @@ TEST_F(ResultTest, NoLeavesTheQuestionUntilTheRedraw) {
 TEST_F(ResultTest, QuestionHasItsColours) {
   beginOn(0);
   keys.type("\r");
-  press();  // the keys run out at the question
+  handleQueuedKeys();  // the keys run out at the question
   EXPECT_EQ(text(22, 20, 65), " Ready to Calculate using these Values? (y/n) ");
   EXPECT_EQ(screen.image().at(22, 20).attribute, 0x6F);
   EXPECT_EQ(screen.image().at(22, 59).attribute, 0xEF);
@@ -85,12 +85,17 @@ TEST_F(ResultTest, QuestionHasItsColours) {
 
 TEST_F(ResultTest, ReportIsWrittenForPrinterAndFileOnly) {
   beginOn(7);
-  for (const int expected : {2, 3}) {
+  struct Step {
+    OutputDestination destination;
+    std::size_t reports;
+  };
+  for (const Step expected :
+       {Step{OutputDestination::ScreenAndPrinter, 1}, Step{OutputDestination::ReportFile, 2}}) {
     arrow(77);
     keys.type("\ry ");
-    press();
-    ASSERT_EQ(reports.size(), static_cast<std::size_t>(expected - 1));
-    EXPECT_EQ(reports.back().destination, expected);
+    handleQueuedKeys();
+    ASSERT_EQ(reports.size(), expected.reports);
+    EXPECT_EQ(reports.back().destination, expected.destination);
     EXPECT_EQ(reports.back().customerName, "Acme");
     EXPECT_EQ(reports.back().requirement.kilobytes, 743.5880021119118);
     EXPECT_EQ(reports.back().profile, ServerProfile{});
@@ -100,7 +105,7 @@ TEST_F(ResultTest, ReportIsWrittenForPrinterAndFileOnly) {
   }
   arrow(77);
   keys.type("\ry ");
-  press();
+  handleQueuedKeys();
   EXPECT_EQ(reports.size(), 2u);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/line_input.h"
-#include "line_test_keys.h"
+#include "support/line_test_keys.h"
 #include "support/screen_text.h"
 #include "support/scripted_keys.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <utility>
 
-#include "console/channel_fakes.h"
+#include "support/channel_fakes.h"
 
 namespace quobex {
 namespace {
 
-using test::FakeFileSystem;
-using test::FakePrinterPort;
+using testing::FakeFileSystem;
+using testing::FakePrinterPort;
 
 int failureOf(const std::function<void()>& action) {
   try {
@@ -203,7 +203,7 @@ TEST_F(ChannelTest, FileIsWrittenInBlocksAndReplacesOlderContent) {
   write("b", ItemEnding::EndLine);
   EXPECT_EQ(files.files["/home/user/QUOBEX.TXT"].blocks, std::vector<std::size_t>{512});
   channels.closeChannel(1);
-  const test::FileRecord& record = files.files["/home/user/QUOBEX.TXT"];
+  const testing::FileRecord& record = files.files["/home/user/QUOBEX.TXT"];
   EXPECT_EQ(record.blocks, (std::vector<std::size_t>{512, 3}));
   EXPECT_EQ(record.cuts, 1);
   EXPECT_EQ(record.content, std::string(512, 'a') + "b\r\n");

@@ -206,6 +206,40 @@ TEST_F(TextScreenTest, ConsoleTextKeepsTheCellColours) {
   EXPECT_EQ(screen.cursorPosition(), (CursorPosition{12, 1}));
 }
 
+// Console text moves down a row the way a line end does: a wrap or a line
+// feed on row 24 or 25 scrolls rows 1 to 24 and goes on in row 24, and row 25
+// keeps what it shows.
+TEST_F(TextScreenTest, ConsoleTextWrapsAndScrollsLikeALineEnd) {
+  struct Case {
+    int row;
+    std::string text;
+    std::string rowTwentyThree;  // columns 1 to 5
+    std::string rowTwentyFour;   // columns 1 to 5
+    std::string rowTwentyFive;   // columns 75 to 80
+    CursorPosition cursor;
+  };
+  const Case cases[] = {
+      {25, "0123456789", "last ", "6789 ", "012345", {24, 5}},
+      {24, "0123456789", "last ", "6789 ", "bottom", {24, 5}},
+      {25, "012\n45", "last ", "     ", "012tom", {24, 80}},
+      {25, "012\r\n45", "last ", "45   ", "012tom", {24, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " from row " + std::to_string(c.row));
+    screen.clearScreen();
+    screen.placeCursor(24, 1);
+    screen.writeText("last ");
+    screen.placeCursor(25, 75);
+    screen.writeText("bottom");
+    screen.placeCursor(c.row, 75);
+    screen.writeConsoleText(c.text);
+    EXPECT_EQ(rowText(screen.image(), 23, 1, 5), c.rowTwentyThree);
+    EXPECT_EQ(rowText(screen.image(), 24, 1, 5), c.rowTwentyFour);
+    EXPECT_EQ(rowText(screen.image(), 25, 75, 80), c.rowTwentyFive);
+    EXPECT_EQ(screen.cursorPosition(), c.cursor);
+  }
+}
+
 TEST_F(TextScreenTest, RestoreSwitchesTheKeyLineOffAndShowsTheCursor) {
   screen.setColours(14, 1);
   screen.setKeyLine(true);

@@ -2,22 +2,14 @@
 // for the shell once it ended.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "support/file_bytes.h"
 #include "support/tmux_session.h"
 
 namespace quobex {
 namespace {
 
+using testing::fileBytes;
 using testing::TmuxSession;
-
-std::string fileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // With the keys from /dev/null the program ends at once; whatever the
 // terminal then still holds as input is what the shell would read as typed.
@@ -28,7 +20,7 @@ TEST(AbuseInTerminal, NothingIsLeftForTheShellToRead) {
                               " cat > left-for-the-shell; stty sane'";
   TmuxSession session(command);
   EXPECT_EQ(session.waitForExit(std::chrono::seconds(10)), 0);
-  EXPECT_EQ(fileText(session.directory() + "/left-for-the-shell"), "");
+  EXPECT_EQ(fileBytes(session.directory() + "/left-for-the-shell"), "");
 }
 
 }  // namespace

@@ -9,9 +9,8 @@
 
 #include <unistd.h>
 
-#include "calc/ram_formula.h"
-#include "console/picture.h"
 #include "support/file_bytes.h"
+#include "support/offer_key.h"
 #include "support/tmux_session.h"
 
 namespace quobex {
@@ -31,15 +30,21 @@ TmuxOptions utf8Terminal() {
   return options;
 }
 
-// The two result rows as the program must show them for a profile.
-std::string megabytesRow(const ServerProfile& profile) {
-  return "     RAM required = " +
-         formatWithPicture("##.###", computeRamRequirement(profile).megabytes) + " MegaBytes";
-}
-std::string kilobytesRow(const ServerProfile& profile) {
-  return "           (or " + formatWithPicture("#####", computeRamRequirement(profile).kilobytes) +
-         " kilobytes)";
-}
+// The answer as the two result rows show it, in megabytes ("##.###") and
+// kilobytes ("#####").
+struct ShownAnswer {
+  std::string megabytes;
+  std::string kilobytes;
+};
+
+// The start values (8, 8, 1, 80, 384, 4096, 4992): 743.588 KB.
+const ShownAnswer kStartAnswer{" 0.744", "  744"};
+
+// Every number field one step up (9, 9, 2, 85, 416, 512, 5120), worked by hand:
+// 0.04 x 5120 + 0.008 x 512 + 85 + 1.4 x 9 + 0.02 x 9 + 0.8 x 9 + 2.26 x 9
+// + 11.3 x 2 + 416 = 204.8 + 4.096 + 85 + 12.6 + 0.18 + 7.2 + 20.34 + 22.6
+// + 416 = 772.816 KB.
+const ShownAnswer kSteppedAnswer{" 0.773", "  773"};
 
 class Journey : public ::testing::Test {
  protected:
@@ -53,13 +58,13 @@ class Journey : public ::testing::Test {
     return session;
   }
 
-  static void calculate(TmuxSession& session, const ServerProfile& expected) {
+  static void calculate(TmuxSession& session, const ShownAnswer& expected) {
     session.sendKeys("Enter");
     ASSERT_TRUE(session.waitForText(22, "Ready to Calculate using these Values? (y/n)"));
     session.typeText("y");
     ASSERT_TRUE(session.waitForText(23, "kilobytes)"));
-    const std::string megabytes = megabytesRow(expected);
-    const std::string kilobytes = kilobytesRow(expected);
+    const std::string megabytes = "     RAM required = " + expected.megabytes + " MegaBytes";
+    const std::string kilobytes = "           (or " + expected.kilobytes + " kilobytes)";
     EXPECT_EQ(session.row(22).substr(19, megabytes.size()), megabytes);
     EXPECT_EQ(session.row(23).substr(19, kilobytes.size()), kilobytes);
   }
@@ -78,18 +83,10 @@ TEST_F(Journey, NameEveryFieldResultFileAndQuit) {
   ASSERT_TRUE(session->waitForText(5, kHelpTop));
 
   // One step up on every number field, from the users row down.
-  ServerProfile profile;
   for (int field = 0; field < 7; ++field) {
     session->sendKeys("Right");
     if (field < 6) session->sendKeys("Down");
   }
-  profile.users = 9;
-  profile.workstations = 9;
-  profile.interfaceCards = 2;
-  profile.driveMegabytes = 85;
-  profile.operatingSystemKilobytes = 416;
-  profile.cacheBlock = 512;
-  profile.directoryEntries = 5120;
   ASSERT_TRUE(session->waitForText(18, "[  5120 ]"));
   EXPECT_NE(session->row(12).find("[   9 ]"), std::string::npos);
   EXPECT_NE(session->row(14).find("[ 2 ]"), std::string::npos);
@@ -97,7 +94,7 @@ TEST_F(Journey, NameEveryFieldResultFileAndQuit) {
   EXPECT_NE(session->row(16).find("[  416 ]"), std::string::npos);
   EXPECT_NE(session->row(17).find("[  512 ] K"), std::string::npos);
 
-  calculate(*session, profile);
+  calculate(*session, kSteppedAnswer);
   const auto cells = session->screenCells();
   EXPECT_EQ(cells[21][30].foreground, kBrightWhite);
   EXPECT_EQ(cells[21][30].background, kBrownAsYellow);
@@ -111,7 +108,7 @@ TEST_F(Journey, NameEveryFieldResultFileAndQuit) {
   session->sendKeys("Right");
   ASSERT_TRUE(session->waitForText(19, "[ File QUOBEX.TXT ]     "));
   EXPECT_EQ(session->cursorRow(), 19);
-  calculate(*session, profile);
+  calculate(*session, kSteppedAnswer);
   dismissResult(*session);
 
   session->sendKeys("Escape");
@@ -167,7 +164,7 @@ TEST_F(Journey, ReportToThePrinterThroughTheSpooler) {
   session->sendKeys("Up");
   session->sendKeys("Right");
   ASSERT_TRUE(session->waitForText(19, "[ Screen & Printer ]"));
-  calculate(*session, ServerProfile{});
+  calculate(*session, kStartAnswer);
   dismissResult(*session);
   session->sendKeys("Escape");
   EXPECT_EQ(session->waitForExit(), 0);
@@ -198,13 +195,9 @@ TEST_F(Journey, PrinterOutOfPaperShowsTheFailureAndAsksForAKey) {
   }
   EXPECT_TRUE(found) << "no failure line on the screen";
   EXPECT_TRUE(session->waitForScreen("RAM required =  0.744 MegaBytes")) << "the result went";
-  // Keys typed during the pause before the prompt are thrown away: offer
-  // one until it is taken.
-  int status = -1;
-  for (int attempt = 0; attempt < 20 && status < 0; ++attempt) {
-    session->typeText("k");
-    status = session->waitForExit(std::chrono::milliseconds(250));
-  }
+  const int status = testing::offerKeyUntilEnd(
+      [&] { session->typeText("k"); },
+      [&](std::chrono::milliseconds wait) { return session->waitForExit(wait); });
   EXPECT_EQ(status, 27);
   EXPECT_EQ(session->sttyAfter(), session->sttyBefore());
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/offer_key.h"
 #include "support/tmux_session.h"
 
 namespace quobex {
@@ -109,13 +110,9 @@ TEST_F(NameInTerminal, CtrlCEndsWithBreakAfterTheTypedText) {
   ASSERT_TRUE(session->waitForText(8, "Hit any key to return to system"));
   EXPECT_EQ(rowFrom(7, 20).substr(0, 40), std::string(kPrompt) + "Ann Lee*Break*");
   EXPECT_EQ(session->row(8).rfind("Hit any key to return to system", 0), 0u);
-  // Keys typed during the short pause before the prompt are discarded: keep
-  // offering a key until one is taken.
-  int status = -1;
-  for (int attempt = 0; attempt < 10 && status < 0; ++attempt) {
-    session->typeText("x");
-    status = session->waitForExit(std::chrono::milliseconds(500));
-  }
+  const int status = testing::offerKeyUntilEnd(
+      [&] { session->typeText("x"); },
+      [&](std::chrono::milliseconds wait) { return session->waitForExit(wait); });
   EXPECT_EQ(status, 130);
   EXPECT_FALSE(session->sttyBefore().empty());
   EXPECT_EQ(session->sttyAfter(), session->sttyBefore());

@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/pty_program.h"
 #include "platform/signal_watch.h"
+#include "support/offer_key.h"
+#include "support/pty_program.h"
 
 namespace quobex {
 namespace {
+
+using namespace testing;  // the test support
 
 TEST(AbusePtyTest, WithoutControllingTerminalTheStandardTerminalIsDrawnOn) {
   PtyOptions options;
@@ -94,12 +97,9 @@ TEST(AbusePtyTest, FileSizeLimitIsADiskFullFailure) {
     program.send("y");
     ASSERT_TRUE(program.waitFor("Disk full"));
     ASSERT_TRUE(program.waitFor("Hit any key"));
-    // Keys typed during the prompt's pause are thrown away: type until it ends.
-    int status = -1;
-    for (int i = 0; i < 50 && status == -1; ++i) {
-      program.send("x");
-      status = program.waitForEnd(200ms);
-    }
+    const int status =
+        offerKeyUntilEnd([&] { program.send("x"); },
+                         [&](std::chrono::milliseconds wait) { return program.waitForEnd(wait); });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 61);
     EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));

@@ -15,10 +15,12 @@
 #include "console/failure.h"
 #include "console/text_screen.h"
 #include "platform/cp437.h"
-#include "platform/vterm_screen.h"
+#include "support/vterm_screen.h"
 
 namespace quobex {
 namespace {
+
+using namespace testing;  // the test support
 
 // The PC text colours by their definition, and the ANSI colour each is sent
 // as where a terminal has nothing better (brown comes out as yellow, the
@@ -232,8 +234,9 @@ const std::vector<ScreenImage>& programScreens() {
     keys.special(kUp);
     keys.special(kDown);
     keys.type("\ryx\rn\x1b");
-    Services services{screen, reader,
-                      [](int, const std::string&, const RamRequirement&, const ServerProfile&) {}};
+    Services services{
+        screen, reader,
+        [](OutputDestination, const std::string&, const RamRequirement&, const ServerProfile&) {}};
     ProgramState state;
     try {
       runProgram(services, state);

@@ -11,10 +11,12 @@
 
 #include <string>
 
-#include "platform/vterm_screen.h"
+#include "support/vterm_screen.h"
 
 namespace quobex {
 namespace {
+
+using namespace testing;  // the test support
 
 class PseudoTerminal {
  public:

@@ -1,10 +1,12 @@
 // The program on a pseudo-terminal: raw mode while it runs, the terminal
 // given back at every end (ESCAPE, SIGTERM, SIGHUP, a crash, a stop), the
 // keyboard protocol switched on and off, the message of a small terminal.
-#include "platform/pty_program.h"
+#include "support/pty_program.h"
 
 namespace quobex {
 namespace {
+
+using namespace testing;  // the test support
 
 TEST(TerminalPtyTest, RawWhileRunningAndGivenBackAfterEscape) {
   PtyProgram program(80, 25);

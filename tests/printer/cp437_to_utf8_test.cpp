@@ -1,4 +1,4 @@
-#include "platform/cp437_to_utf8.h"
+#include "platform/cp437.h"
 
 #include <iconv.h>
 

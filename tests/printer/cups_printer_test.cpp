@@ -16,11 +16,11 @@
 #include <string>
 #include <thread>
 
-#include "calc/expected_report.h"
 #include "calc/report.h"
-#include "console/channel_fakes.h"
 #include "platform/cups_printer.h"
 #include "platform/devices.h"
+#include "support/channel_fakes.h"
+#include "support/expected_report.h"
 #include "support/file_bytes.h"
 
 namespace quobex {
@@ -56,11 +56,12 @@ std::string pdfText(const fs::path& pdf) {
 // The failure the report ends with on the printer, 0 when it is written.
 int printReport(const std::string& customer) {
   CupsPrinterPort printers;
-  test::FakeFileSystem files;
+  testing::FakeFileSystem files;
   OutputChannels channels(printers, files);
   const ServerProfile profile;
   try {
-    writeReport(channels, 2, customer, computeRamRequirement(profile), profile);
+    writeReport(channels, OutputDestination::ScreenAndPrinter, customer,
+                computeRamRequirement(profile), profile);
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.cause, EndCause::Failure);
     return end.number;
@@ -70,11 +71,12 @@ int printReport(const std::string& customer) {
 
 // The bytes the channel hands to a printer for the report.
 std::string channelBytes(const std::string& customer) {
-  test::FakePrinterPort printers;
-  test::FakeFileSystem files;
+  testing::FakePrinterPort printers;
+  testing::FakeFileSystem files;
   OutputChannels channels(printers, files);
   const ServerProfile profile;
-  writeReport(channels, 2, customer, computeRamRequirement(profile), profile);
+  writeReport(channels, OutputDestination::ScreenAndPrinter, customer,
+              computeRamRequirement(profile), profile);
   return printers.printers[1].bytes;
 }
 
@@ -114,7 +116,7 @@ TEST_F(CupsPrinterTest, JobCarriesExactlyTheReport) {
   const std::string tag = "Job test " + std::to_string(getpid());
   const std::string customer = tag + " M\x81ller";
   ASSERT_EQ(printReport(customer), 0);
-  std::string expected = test::expectedStartReport(customer);
+  std::string expected = testing::expectedStartReport(customer);
   ASSERT_EQ(channelBytes(customer), expected);
   expected.replace(expected.find('\x81'), 1, "\xc3\xbc");
   const auto job = waitForFile(jobDirectory, [&](const fs::path& path) {

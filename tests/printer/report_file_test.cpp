@@ -21,9 +21,9 @@
 #include <sstream>
 #include <string>
 
-#include "calc/expected_report.h"
 #include "calc/report.h"
 #include "platform/devices.h"
+#include "support/expected_report.h"
 #include "support/file_bytes.h"
 
 namespace quobex {
@@ -41,7 +41,8 @@ int reportFailure(const std::string& customer, const ServerProfile& profile = {}
   MachineDevices devices = makeMachineDevices();
   OutputChannels channels(*devices.printers, *devices.files);
   try {
-    writeReport(channels, 3, customer, computeRamRequirement(profile), profile);
+    writeReport(channels, OutputDestination::ReportFile, customer, computeRamRequirement(profile),
+                profile);
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.cause, EndCause::Failure);
     EXPECT_EQ(longFailureLine(end).rfind(
@@ -123,10 +124,10 @@ class ReportFileTest : public ::testing::Test {
 TEST_F(ReportFileTest, StartValuesAndHighsByteForByte) {
   ASSERT_EQ(reportFailure("Acme"), 0);
   const std::string start = fileBytes("QUOBEX.TXT");
-  EXPECT_EQ(start, test::expectedStartReport("Acme"));
+  EXPECT_EQ(start, testing::expectedStartReport("Acme"));
   EXPECT_EQ(start.substr(start.size() - 3), "\f\r\n");
-  ASSERT_EQ(reportFailure("", test::kAllHighs), 0);
-  EXPECT_EQ(fileBytes("QUOBEX.TXT"), test::expectedHighReport(""));
+  ASSERT_EQ(reportFailure("", testing::kAllHighs), 0);
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), testing::expectedHighReport(""));
   EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
 }
 
@@ -136,9 +137,9 @@ TEST_F(ReportFileTest, ReplacesAnOlderLongerFileKeepingItsMode) {
   writeFile("QUOBEX.TXT", std::string(4000, 'o'));
   fs::permissions("QUOBEX.TXT",
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ASSERT_EQ(reportFailure("First", test::kAllHighs), 0);
+  ASSERT_EQ(reportFailure("First", testing::kAllHighs), 0);
   ASSERT_EQ(reportFailure("Second"), 0);
-  EXPECT_EQ(fileBytes("QUOBEX.TXT"), test::expectedStartReport("Second"));
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), testing::expectedStartReport("Second"));
   struct stat info {};
   ASSERT_EQ(stat("QUOBEX.TXT", &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -151,7 +152,7 @@ TEST_F(ReportFileTest, LinkedFileIsTheOneReplaced) {
   fs::create_symlink("reports/current.txt", "QUOBEX.TXT");
   ASSERT_EQ(reportFailure("Acme"), 0);
   EXPECT_TRUE(fs::is_symlink("QUOBEX.TXT"));
-  EXPECT_EQ(fileBytes("reports/current.txt"), test::expectedStartReport("Acme"));
+  EXPECT_EQ(fileBytes("reports/current.txt"), testing::expectedStartReport("Acme"));
 }
 
 TEST_F(ReportFileTest, DanglingLinkCreatesTheFileItPointsTo) {
@@ -159,7 +160,7 @@ TEST_F(ReportFileTest, DanglingLinkCreatesTheFileItPointsTo) {
   fs::create_symlink("reports/new.txt", "QUOBEX.TXT");
   ASSERT_EQ(reportFailure("Acme"), 0);
   EXPECT_TRUE(fs::is_symlink("QUOBEX.TXT"));
-  EXPECT_EQ(fileBytes("reports/new.txt"), test::expectedStartReport("Acme"));
+  EXPECT_EQ(fileBytes("reports/new.txt"), testing::expectedStartReport("Acme"));
 }
 
 // A FIFO is written in place; one that nobody reads is not waited for.
@@ -174,7 +175,7 @@ TEST_F(ReportFileTest, FifoIsWrittenInPlace) {
   close(reader);
   ASSERT_GT(length, 0);
   received.resize(static_cast<std::size_t>(length));
-  EXPECT_EQ(received, test::expectedStartReport("Acme"));
+  EXPECT_EQ(received, testing::expectedStartReport("Acme"));
   EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
 }
 

@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "support/file_bytes.h"
 
 namespace quobex::testing {
 
@@ -167,10 +168,7 @@ std::string TmuxSession::tmux(const std::string& arguments) {
 }
 
 std::string TmuxSession::readFile(const std::string& name) {
-  std::ifstream file(directory_ + "/" + name);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
+  return fileBytes(directory_ + "/" + name);
 }
 
 void TmuxSession::sendKeys(const std::string& keys) { tmux("send-keys -t " + name_ + " " + keys); }

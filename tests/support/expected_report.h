@@ -7,7 +7,7 @@
 
 #include "calc/ram_formula.h"
 
-namespace quobex::test {
+namespace quobex::testing {
 
 inline const ServerProfile kAllHighs{999, 250, 6, 1200, 2048, 4096, 25344};
 
@@ -57,4 +57,4 @@ inline std::string expectedHighReport(const std::string& customer) {
   return joinedLines(expectedReportLines(customer, " 8.823", " 8823", kHighValueTexts));
 }
 
-}  // namespace quobex::test
+}  // namespace quobex::testing

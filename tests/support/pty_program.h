@@ -18,9 +18,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/vterm_screen.h"
+#include "support/vterm_screen.h"
 
-namespace quobex {
+namespace quobex::testing {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -279,4 +279,4 @@ inline void expectEscapeEndsCleanly(PtyProgram& program) {
   EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
 }
 
-}  // namespace quobex
+}  // namespace quobex::testing

@@ -14,7 +14,7 @@
 namespace quobex::testing {
 
 struct ReportCall {
-  int destination;
+  OutputDestination destination;
   std::string customerName;
   RamRequirement requirement;
   ServerProfile profile;
@@ -29,7 +29,7 @@ class ProgramFixture : public ::testing::Test {
   KeyReader reader{keys, screen};
   std::vector<ReportCall> reports;
   Services services{screen, reader,
-                    [this](int destination, const std::string& name,
+                    [this](OutputDestination destination, const std::string& name,
                            const RamRequirement& requirement, const ServerProfile& profile) {
                       reports.push_back({destination, name, requirement, profile,
                                          rowText(display.shown(), 22, 20, 65)});
@@ -43,7 +43,7 @@ class ProgramFixture : public ::testing::Test {
   }
 
   // Runs the key loop until the keys are used up; returns how it ended.
-  ProgramEnd press() {
+  ProgramEnd handleQueuedKeys() {
     try {
       for (;;) handleNextKey(services, state);
     } catch (const ProgramEnd& end) {

@@ -9,7 +9,7 @@
 
 #include "console/screen_image.h"
 
-namespace quobex {
+namespace quobex::testing {
 
 struct EmulatorOptions {
   int rows = kScreenRows;
@@ -128,4 +128,4 @@ class Emulator {
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
 };
 
-}  // namespace quobex
+}  // namespace quobex::testing

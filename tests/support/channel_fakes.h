@@ -11,7 +11,7 @@
 
 #include "console/channel_device.h"
 
-namespace quobex::test {
+namespace quobex::testing {
 
 struct PrinterRecord {
   std::string bytes;   // everything the printer received, all jobs
@@ -119,4 +119,4 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> opened;
 };
 
-}  // namespace quobex::test
+}  // namespace quobex::testing
