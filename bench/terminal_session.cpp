@@ -26,13 +26,15 @@
 #include <vector>
 
 #include "fewest_bytes.h"
+#include "platform/renderer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr std::string_view kFrameEnd = "\x1b[?2026l";
+using quobex::kFrameBegin;
+using quobex::kFrameEnd;
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 
 struct Program {
@@ -396,7 +398,7 @@ StartUp measureStartUp(const std::vector<std::string>& arguments, std::string* f
     const std::string output = drain(program, 100ms);
     if (run == 0) {
       if (frame != nullptr) {
-        *frame = output.substr(output.find("\x1b[?2026h"));
+        *frame = output.substr(output.find(kFrameBegin));
         frame->resize(frame->find(kFrameEnd) + kFrameEnd.size());
       }
       result.idleKilobytes = statusKilobytes(program.pid, "VmRSS:");

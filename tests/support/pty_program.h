@@ -17,7 +17,9 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "platform/renderer.h"
 #include "support/vterm_screen.h"
 
 namespace quobex::testing {
@@ -82,7 +84,7 @@ class PtyProgram {
   }
 
   // Reads until the output holds `text`; false on timeout.
-  bool waitFor(const std::string& text, std::chrono::milliseconds timeout = 5s) {
+  bool waitFor(std::string_view text, std::chrono::milliseconds timeout = 5s) {
     const auto deadline = Clock::now() + timeout;
     while (output_.find(text, consumed_) == std::string::npos) {
       const auto left =
@@ -259,7 +261,8 @@ inline bool isRaw(const termios& modes) {
   return (modes.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (modes.c_iflag & ICRNL) == 0;
 }
 
-inline constexpr const char* kFrameEnd = "\x1b[?2026l";
+// The end of a large frame, as the renderer marks it.
+using quobex::kFrameEnd;
 
 // Waits for the form with its help box, answering the customer-name question
 // on the way when it is asked.
