@@ -22,7 +22,7 @@ using X = ExtendedFloat;
 X whole(int value) { return X::fromInt(value); }
 X single(float value) { return X::fromFloat(value); }
 // A term is kept as a double: computed in extended precision, rounded once.
-X term(const X& value) { return X::fromDouble(value.toDouble()); }
+X term(const X& value) { return value.roundedToDouble(); }
 
 }  // namespace
 

@@ -10,24 +10,37 @@
 
 namespace quobex {
 
-// How a device operation ended. A system error carries its errno value; the
-// printer conditions are what a printer or its spooler can report.
+// How a device operation ended, in the program's own terms: the printer's
+// conditions, and what the operating system reported about a printer or a
+// file (the machine layer turns its error numbers into these).
 enum class DeviceCondition {
   Ok,
-  SystemError,     // `systemError` holds the errno value
-  ShortWrite,      // fewer bytes written than asked
+  // The printer and its spooler.
   NoPrinter,       // no printer there, or it takes no jobs
   PrinterStopped,  // the printer is not ready
   OutOfPaper,
   WriteFault,  // the printer refused or lost the output
+  // The operating system.
+  Locked,            // a sharing or lock violation: the file or device is busy
+  WriteProtected,    // the medium or its file system is read-only
+  InvalidUnit,       // no device behind the name
+  NoMedium,          // not ready: no medium in the drive
+  UnknownMedium,     // a medium the drive cannot read
+  MediumFault,       // any other input or output error of the device
+  DiskFull,          // no room left for the bytes, or for a new file
+  PathNotFound,      // a directory on the way is missing or not a directory
+  NameTooLong,       // the path, or a name in it, is longer than the system takes
+  AccessDenied,      // no permission, or a directory where the file should be
+  NoFreeHandle,      // no file descriptor left
+  OutOfMemory,       // the system had no memory for the operation
+  OtherSystemError,  // any other error the system reported
 };
 
 struct DeviceStatus {
-  DeviceCondition condition = DeviceCondition::Ok;
-  int systemError = 0;
+  constexpr DeviceStatus(DeviceCondition condition = DeviceCondition::Ok) : condition(condition) {}
+  DeviceCondition condition;
 
   bool ok() const { return condition == DeviceCondition::Ok; }
-  static DeviceStatus fromErrno(int error) { return {DeviceCondition::SystemError, error}; }
 };
 
 // An open printer: every byte is handed over as it comes. Destroying a

@@ -20,7 +20,6 @@ constexpr std::array<std::pair<std::string_view, DeviceName>, 9> kDeviceNames{{
     {"PIPE", DeviceName::Pipe},
 }};
 
-constexpr std::size_t kMaximumPathLength = 129;
 constexpr std::string_view kForbiddenInName = "\"+,:;<=>[]|*?";
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
@@ -98,7 +97,6 @@ std::optional<std::string> fullFilePath(std::string_view name, std::string_view 
   std::replace(given.begin(), given.end(), '\\', '/');
   const std::size_t nameStart = given.find_last_of('/') + 1;
   path += given.substr(0, nameStart) + upperCaseText(given.substr(nameStart));
-  if (path.size() > kMaximumPathLength) return std::nullopt;
   return path;
 }
 

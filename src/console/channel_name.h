@@ -22,7 +22,8 @@ bool deviceOptionsEmpty(std::string_view name);
 
 // The full path of a disk file name: relative names are taken from
 // `directory`, the last component (the file's own name) is upper-cased.
-// nullopt for a malformed name or a path longer than 129 bytes.
+// nullopt for a malformed name. How long a path may be is the file system's
+// to say when the file is opened.
 std::optional<std::string> fullFilePath(std::string_view name, std::string_view directory);
 
 // Only "a" to "z" change.

@@ -88,7 +88,8 @@ Rounded roundTo(const Format& format, Wide mantissa, int exponent) {
 
 ExtendedFloat zero(bool negative) { return ExtendedRounding::make(Kind::Finite, negative, 0, 0); }
 
-ExtendedFloat rounded(bool negative, Wide mantissa, int exponent) {
+// Rounds to the format at any exponent, gradual underflow included.
+ExtendedFloat roundedAnywhere(bool negative, Wide mantissa, int exponent) {
   if (mantissa == 0) return zero(negative);
   const Rounded r = roundTo(kExtendedFormat, mantissa, exponent);
   if (r.overflow) return ExtendedFloat::infinity(negative);
@@ -126,10 +127,10 @@ ExtendedFloat addFinite(const ExtendedFloat& a, const ExtendedFloat& b) {
   }
   const Wide shifted = shiftRightSticky(small.mantissa, large.exponent - small.exponent);
   if (a.negative() == b.negative())
-    return rounded(negative, large.mantissa + shifted, large.exponent);
+    return roundedAnywhere(negative, large.mantissa + shifted, large.exponent);
   const Wide difference = large.mantissa - shifted;
   if (difference == 0) return zero(false);
-  return rounded(negative, difference, large.exponent);
+  return roundedAnywhere(negative, difference, large.exponent);
 }
 
 // The decimal powers 10^0 to 10^kMaxPowerOfTen, each rounded once from the
@@ -175,7 +176,7 @@ PowerTable makePowerTable() {
   Limbs power{1};
   for (std::size_t k = 0; k < table.size(); ++k) {
     const int shift = std::max(0, bitLength(power) - 126);
-    table[k] = rounded(false, shiftedDown(power, shift), shift);
+    table[k] = roundedAnywhere(false, shiftedDown(power, shift), shift);
     multiplyByTen(power);
   }
   return table;
@@ -187,23 +188,15 @@ ExtendedFloat ExtendedFloat::fromParts(bool negative, std::uint64_t significand,
   // Far outside the range either way the result is the same infinity or
   // zero; the limit keeps the exponent arithmetic within int.
   constexpr int kFarOutside = 1 << 20;
+  if (significand == 0) return zero(negative);
   return rounded(negative, significand, std::clamp(exponent, -kFarOutside, kFarOutside));
 }
 
-ExtendedFloat ExtendedFloat::infinity(bool negative) {
-  return ExtendedFloat(Kind::Infinity, negative, 0, 0);
+ExtendedFloat ExtendedFloat::roundedInGeneral(bool negative, Wide mantissa, int exponent) {
+  return roundedAnywhere(negative, mantissa, exponent);
 }
 
-ExtendedFloat ExtendedFloat::notANumber() { return ExtendedFloat(Kind::NaN, false, 0, 0); }
-
-ExtendedFloat ExtendedFloat::fromInt(int value) {
-  const bool negative = value < 0;
-  const auto magnitude = static_cast<std::uint64_t>(negative ? -static_cast<std::int64_t>(value)
-                                                             : static_cast<std::int64_t>(value));
-  return fromParts(negative, magnitude, 0);
-}
-
-ExtendedFloat ExtendedFloat::fromDouble(double value) {
+ExtendedFloat ExtendedFloat::fromDoubleInGeneral(double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
   const int field = static_cast<int>((bits >> 52) & 0x7FF);
@@ -213,7 +206,7 @@ ExtendedFloat ExtendedFloat::fromDouble(double value) {
   return fromParts(negative, fraction | (std::uint64_t{1} << 52), field - 1075);
 }
 
-ExtendedFloat ExtendedFloat::fromFloat(float value) {
+ExtendedFloat ExtendedFloat::fromFloatInGeneral(float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const int field = static_cast<int>((bits >> 23) & 0xFF);
@@ -228,17 +221,17 @@ ExtendedFloat ExtendedFloat::powerOfTen(int k) {
   return table[static_cast<std::size_t>(std::clamp(k, 0, kMaxPowerOfTen))];
 }
 
-double ExtendedFloat::toDouble() const {
-  const double sign = negative_ ? -1.0 : 1.0;
-  if (kind_ == Kind::NaN) return std::nan("");
-  if (kind_ == Kind::Infinity) return sign * HUGE_VAL;
-  if (significand_ == 0) return sign * 0.0;
-  const Rounded r = roundTo(kDoubleFormat, significand_, exponent_);
+double ExtendedFloat::toDoubleInGeneral(ExtendedFloat x) {
+  const double sign = x.negative_ ? -1.0 : 1.0;
+  if (x.kind_ == Kind::NaN) return std::nan("");
+  if (x.kind_ == Kind::Infinity) return sign * HUGE_VAL;
+  if (x.significand_ == 0) return sign * 0.0;
+  const Rounded r = roundTo(kDoubleFormat, x.significand_, x.exponent_);
   if (r.overflow) return sign * HUGE_VAL;
   return sign * std::ldexp(static_cast<double>(r.significand), r.exponent);
 }
 
-ExtendedFloat operator+(const ExtendedFloat& a, const ExtendedFloat& b) {
+ExtendedFloat ExtendedFloat::sumInGeneral(ExtendedFloat a, ExtendedFloat b) {
   if (isNaN(a) || isNaN(b)) return ExtendedFloat::notANumber();
   if (isInfinity(a)) {
     return isInfinity(b) && a.negative() != b.negative() ? ExtendedFloat::notANumber() : a;
@@ -249,12 +242,7 @@ ExtendedFloat operator+(const ExtendedFloat& a, const ExtendedFloat& b) {
   return addFinite(a, b);
 }
 
-ExtendedFloat operator-(const ExtendedFloat& a, const ExtendedFloat& b) {
-  if (isNaN(b)) return b;
-  return a + ExtendedRounding::make(b.kind(), !b.negative(), b.significand(), b.exponent());
-}
-
-ExtendedFloat operator*(const ExtendedFloat& a, const ExtendedFloat& b) {
+ExtendedFloat ExtendedFloat::productInGeneral(ExtendedFloat a, ExtendedFloat b) {
   const bool negative = a.negative() != b.negative();
   if (isNaN(a) || isNaN(b)) return ExtendedFloat::notANumber();
   if (isInfinity(a) || isInfinity(b)) {
@@ -262,10 +250,11 @@ ExtendedFloat operator*(const ExtendedFloat& a, const ExtendedFloat& b) {
                                     : ExtendedFloat::infinity(negative);
   }
   if (a.isZero() || b.isZero()) return zero(negative);
-  return rounded(negative, Wide{a.significand()} * b.significand(), a.exponent() + b.exponent());
+  return roundedAnywhere(negative, Wide{a.significand()} * b.significand(),
+                         a.exponent() + b.exponent());
 }
 
-ExtendedFloat operator/(const ExtendedFloat& a, const ExtendedFloat& b) {
+ExtendedFloat ExtendedFloat::quotientInGeneral(ExtendedFloat a, ExtendedFloat b) {
   const bool negative = a.negative() != b.negative();
   if (isNaN(a) || isNaN(b)) return ExtendedFloat::notANumber();
   if (isInfinity(a)) {
@@ -286,7 +275,7 @@ ExtendedFloat operator/(const ExtendedFloat& a, const ExtendedFloat& b) {
   const bool inexact = (second & 3) != 0 || (rest << 64) % divisor != 0;
   const Wide mantissa = (first << 62) | (second >> 2) | (inexact ? 1 : 0);
   const int exponent = (a.exponent() - shiftA) - (b.exponent() - shiftB) - 126;
-  return rounded(negative, mantissa, exponent);
+  return roundedAnywhere(negative, mantissa, exponent);
 }
 
 }  // namespace quobex

@@ -209,11 +209,11 @@ void OutputChannels::fileByte(OutputChannel& record, std::uint8_t byte, CallSite
       // The file is given up at once, its previous content intact. A full
       // disk also releases the channel; after any other failure it stays
       // open with nothing left to write.
-      const int failure = failureForDevice(status, DevicePhase::FileOutput);
+      const int number = failureForDevice(status, DevicePhase::FileOutput);
       record.file->abandon();
       record.file.reset();
-      if (failure == failure::kDiskFull) release(record.number);
-      raiseFailure(failure, site);
+      if (number == failure::kDiskFull) release(record.number);
+      raiseFailure(number, site);
     }
   }
   record.buffer[record.bufferFill++] = byte;

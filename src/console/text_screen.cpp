@@ -1,7 +1,11 @@
 #include "console/text_screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace quobex {
 
@@ -13,6 +17,29 @@ constexpr int kKeyLineRow = 25;
 
 bool inRange(const Arg& value, int low, int high) {
   return !value || (*value >= low && *value <= high);
+}
+
+static_assert(std::is_trivially_copyable_v<Cell> && sizeof(Cell) == 2 &&
+              offsetof(Cell, character) == 0 && offsetof(Cell, attribute) == 1);
+
+// Fills cells with the characters of a run, all in one attribute. Four cells
+// at a time where the machine is little-endian: the four characters spread
+// to every other byte, the attribute in the bytes between.
+void putCells(Cell* cells, std::string_view run, std::uint8_t attribute) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t attributes = 0x0100010001000100u * attribute;
+    for (; i + 4 <= run.size(); i += 4) {
+      std::uint32_t four = 0;
+      std::memcpy(&four, run.data() + i, 4);
+      std::uint64_t spread = four;
+      spread = (spread | (spread << 16)) & 0x0000FFFF0000FFFFu;
+      spread = (spread | (spread << 8)) & 0x00FF00FF00FF00FFu;
+      spread |= attributes;
+      std::memcpy(static_cast<void*>(cells + i), &spread, 8);
+    }
+  }
+  for (; i < run.size(); ++i) cells[i] = Cell{static_cast<std::uint8_t>(run[i]), attribute};
 }
 
 }  // namespace
@@ -145,17 +172,6 @@ void TextScreen::newLine() {
   cursorMoved();
 }
 
-void TextScreen::putChar(std::uint8_t code) {
-  if (code == 13) {
-    newLine();
-    return;
-  }
-  if (cursor_.column > kWidth) newLine();
-  image_.at(cursor_.row, cursor_.column) = Cell{code, attribute_};
-  ++cursor_.column;
-  cursorMoved();
-}
-
 // Puts a run of characters without control codes where putChar would put
 // them one by one, a row's worth at a time.
 template <typename PutRun>
@@ -176,15 +192,24 @@ void TextScreen::writeText(std::string_view text) {
   const auto length = static_cast<int>(text.size());
   if (cursor_.column > 1 && (length > 255 || length > room)) newLine();
   const std::uint8_t attribute = attribute_;
-  const auto putCells = [attribute](Cell* cell, std::string_view run) {
-    for (const char c : run) *cell++ = Cell{static_cast<std::uint8_t>(c), attribute};
+  std::size_t end = text.find('\r');
+  // The common case: the text fits on the rest of the row.
+  if (end == std::string_view::npos &&
+      cursor_.column + static_cast<int>(text.size()) <= kWidth + 1) {
+    putCells(&image_.at(cursor_.row, cursor_.column), text, attribute);
+    cursor_.column += static_cast<int>(text.size());
+    cursorMoved();
+    return;
+  }
+  const auto putRun = [attribute](Cell* cells, std::string_view run) {
+    putCells(cells, run, attribute);
   };
   for (;;) {
-    const std::size_t end = text.find('\r');
-    writeRun(text.substr(0, end), putCells);
+    writeRun(text.substr(0, end), putRun);
     if (end == std::string_view::npos) break;
     newLine();
     text.remove_prefix(end + 1);
+    end = text.find('\r');
   }
   cursorMoved();
 }

@@ -43,7 +43,16 @@ class TextScreen {
   void writeText(std::string_view text);
   void writeLine(std::string_view text);
   void newLine();
-  void putChar(std::uint8_t code);
+  void putChar(std::uint8_t code) {
+    if (code == 13) {
+      newLine();
+      return;
+    }
+    if (cursor_.column > kScreenColumns) newLine();
+    image_.at(cursor_.row, cursor_.column) = Cell{code, attribute_};
+    ++cursor_.column;
+    cursorMoved();
+  }
   void soundBell();
 
   // Characters written the way the console writes standard output: at the

@@ -65,9 +65,9 @@ DeviceStatus spoolerFailure() {
     case IPP_STATUS_ERROR_NOT_FOUND:
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
     case IPP_STATUS_ERROR_INTERNAL:
-      return {DeviceCondition::NoPrinter, 0};
+      return DeviceCondition::NoPrinter;
     default:
-      return {DeviceCondition::WriteFault, 0};
+      return DeviceCondition::WriteFault;
   }
 }
 
@@ -117,10 +117,10 @@ DeviceStatus startJob(http_t* http, const cups_dest_t* dest) {
 // column in the channel's printer state.
 PrinterOpening CupsPrinterPort::open(int) {
   http_t* http = connectToSpooler();
-  if (http == nullptr) return {nullptr, {DeviceCondition::NoPrinter, 0}};
+  if (http == nullptr) return {nullptr, DeviceCondition::NoPrinter};
   cups_dest_t* dest = cupsGetNamedDest(http, nullptr, nullptr);
-  DeviceStatus status{DeviceCondition::NoPrinter, 0};
-  if (dest != nullptr) status = {destinationCondition(dest), 0};
+  DeviceStatus status = DeviceCondition::NoPrinter;
+  if (dest != nullptr) status = destinationCondition(dest);
   if (status.ok()) status = startJob(http, dest);
   if (!status.ok()) {
     if (dest != nullptr) cupsFreeDests(1, dest);

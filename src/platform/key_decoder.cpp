@@ -179,6 +179,38 @@ Step ss3Step(std::string_view bytes, std::size_t start, bool alt) {
   return keyStep(i + 1, keyOfSs3(modifier, bytes[i]));
 }
 
+// ESC P at the front: the answer to the cursor style question, ESC P 1 $ r
+// style SP q ESC \ (ESC P 0 $ r ESC \ where the terminal has none to tell),
+// or need more; nothing when the bytes start no such answer (ALT+P). The
+// terminal sends its answer in one piece: ESC P alone is ALT+P at once.
+std::optional<Step> cursorStyleAnswerStep(std::string_view bytes) {
+  constexpr std::string_view kStart = "$r";
+  constexpr std::string_view kEnd = "\x1b\\";
+  if (bytes.size() < 3) return std::nullopt;
+  if (bytes[2] != '0' && bytes[2] != '1') return std::nullopt;
+  for (std::size_t i = 0; i < kStart.size(); ++i) {
+    if (bytes.size() < 4 + i) return needMore();
+    if (bytes[3 + i] != kStart[i]) return std::nullopt;
+  }
+  const std::size_t bodyStart = 3 + kStart.size();
+  const std::size_t end = bytes.find(kEnd, bodyStart);
+  if (end == std::string_view::npos) {
+    if (bytes.size() > kLongestSequence) return dropped(bytes.size());
+    return needMore();
+  }
+  const std::string_view body = bytes.substr(bodyStart, end - bodyStart);
+  const std::size_t length = end + kEnd.size();
+  if (bytes[2] != '1' || body.size() < 3 || body.substr(body.size() - 2) != " q") {
+    return dropped(length);
+  }
+  int style = 0;
+  for (const char c : body.substr(0, body.size() - 2)) {
+    if (c < '0' || c > '9' || style > 99) return dropped(length);
+    style = style * 10 + (c - '0');
+  }
+  return Step{length, Decoded{Kind::CursorStyle, {}, style}};
+}
+
 // Bytes starting with ESC.
 Step escapeStep(std::string_view bytes) {
   if (bytes.size() < 2) return needMore();
@@ -189,6 +221,9 @@ Step escapeStep(std::string_view bytes) {
     if (bytes[2] != '[' && bytes[2] != 'O') return keyStep(1, KeyPair{27, 1});
     start = 1;
     alt = true;
+  }
+  if (!alt && bytes[1] == 'P') {
+    if (const auto answer = cursorStyleAnswerStep(bytes)) return *answer;
   }
   if (bytes.size() < start + 3) {
     if (bytes[start + 1] == '[' || bytes[start + 1] == 'O') return needMore();

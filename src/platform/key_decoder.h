@@ -23,9 +23,11 @@ struct Decoded {
     Key,               // `key` holds the key pair
     KittyReply,        // the terminal answered the keyboard protocol query
     DeviceAttributes,  // the terminal answered the device attributes query
+    CursorStyle,       // the terminal told its cursor style: `style`
   };
   Kind kind = Kind::Nothing;
   KeyPair key;
+  int style = 0;  // DECSCUSR style, for CursorStyle
   friend bool operator==(const Decoded&, const Decoded&) = default;
 };
 

@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "console/failure.h"
 #include "platform/cp437.h"
 #include "platform/stdin_key_source.h"
+#include "platform/system_calls.h"
 #include "platform/terminal_capabilities.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_key_source.h"
@@ -19,33 +22,54 @@ namespace {
 
 constexpr std::string_view kStartupFailureText = "Error during run-time initialization";
 
-// COLORTERM tells of 24-bit colour; the terminfo entry of 256 colours. A
-// terminal without an entry gets what every colour terminal has.
-RenderOptions renderOptionsFor(const std::optional<TerminalCapabilities>& capabilities) {
+// COLORTERM tells of 24-bit colour; the terminfo entry of 256 colours (else
+// the 16 every colour terminal has), of background-colour erase and wrap.
+RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities) {
   RenderOptions options;
   options.utf8 = localeIsUtf8();
   const char* colourTerm = std::getenv("COLORTERM");
   const std::string_view colours(colourTerm == nullptr ? "" : colourTerm);
   if (colours == "truecolor" || colours == "24bit") {
     options.colours = ColourMode::TrueColour;
-  } else if (capabilities && capabilities->colours >= 256) {
+  } else if (capabilities.colours >= 256) {
     options.colours = ColourMode::Indexed256;
   }
-  if (capabilities) {
-    options.backgroundColourErase = capabilities->backgroundColourErase;
-    options.autoWrap = capabilities->wrapsAfterLastColumn;
-  }
+  options.backgroundColourErase = capabilities.backgroundColourErase;
+  options.autoWrap = capabilities.wrapsAfterLastColumn;
   return options;
 }
 
-TerminalHooks hooksFor(TerminalDisplay& display) {
-  return TerminalHooks{[&display] { display.resized(); }, [&display] { display.suspend(); },
-                       [&display] { display.resume(); }};
+// Standard input, output and error closed at the start (`quobex <&-`) are
+// opened on /dev/null: otherwise the first files the program opens, its
+// signal pipe among them, would take their places. A closed standard input
+// is so an empty redirected input.
+void openClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    struct stat info {};
+    if (sys::fstat(fd, &info) == 0 || errno != EBADF) continue;
+    const int opened = sys::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened != fd) raiseStartupFailure(kStartupFailureText);
+  }
+}
+
+// The terminal must be able to place the cursor: nothing is sent to one
+// that cannot, which would show the escape sequences as text.
+TerminalCapabilities capabilitiesOf(int terminal) {
+  const char* term = std::getenv("TERM");
+  auto capabilities = readTerminalCapabilities(term, terminal);
+  if (!capabilities || !capabilities->cursorAddressing) {
+    const std::string name =
+        term == nullptr || *term == '\0' ? "unset" : "\"" + std::string(term) + "\"";
+    raiseStartupFailure("QUOBEX needs a terminal that can place the cursor; TERM is " + name +
+                        ": set it to the name of such a terminal.");
+  }
+  return *capabilities;
 }
 
 }  // namespace
 
 Machine openMachine() {
+  openClosedStandardDescriptors();
   // The character set only: numbers keep the C locale's form.
   std::setlocale(LC_CTYPE, "");
   Machine machine;
@@ -59,17 +83,22 @@ Machine openMachine() {
         std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(), TerminalHooks{});
     return machine;
   }
+  const TerminalCapabilities capabilities = capabilitiesOf(machine.terminal.get());
   TerminalDisplayOptions options;
-  options.render = renderOptionsFor(readTerminalCapabilities(nullptr, machine.terminal.get()));
+  options.render = renderOptionsFor(capabilities);
   options.keepSignalKeys = !machine.flags.inputIsConsole;
-  options.askKeyboardProtocol = machine.flags.inputIsConsole;
+  options.askTerminal = machine.flags.inputIsConsole;
+  if (machine.flags.inputIsConsole) {
+    options.keypadTransmitOn = capabilities.keypadTransmitOn;
+    options.keypadTransmitOff = capabilities.keypadTransmitOff;
+  }
   auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
   if (machine.flags.inputIsConsole) {
     machine.keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
-                                                       display.get());
+                                                       display->hooks());
   } else {
     machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(),
-                                                    hooksFor(*display), machine.terminal.get());
+                                                    display->hooks(), machine.terminal.get());
   }
   machine.display = std::move(display);
   return machine;

@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
+#include <new>
 #include <string>
 #include <vector>
+
+#include "platform/report_file_handles.h"
+#include "platform/report_file_io.h"
+#include "platform/report_file_temporary.h"
+#include "platform/system_calls.h"
 
 namespace quobex {
 
@@ -17,10 +21,15 @@ namespace {
 
 constexpr int kMaximumLinks = 40;
 
-std::string directoryOf(const std::string& path) {
+struct PathParts {
+  std::string directory;
+  std::string name;
+};
+
+PathParts splitPath(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 // The file a path finally names, following symbolic links; `found` tells
@@ -34,8 +43,8 @@ struct Target {
 DeviceStatus resolveTarget(const std::string& path, Target& target) {
   target.path = path;
   for (int hop = 0; hop <= kMaximumLinks; ++hop) {
-    if (lstat(target.path.c_str(), &target.info) != 0) {
-      if (errno != ENOENT) return DeviceStatus::fromErrno(errno);
+    if (sys::lstat(target.path.c_str(), &target.info) != 0) {
+      if (errno != ENOENT) return systemFailure(errno);
       target.found = false;
       return {};
     }
@@ -44,154 +53,113 @@ DeviceStatus resolveTarget(const std::string& path, Target& target) {
       return {};
     }
     std::vector<char> link(PATH_MAX + 1);
-    const ssize_t length = readlink(target.path.c_str(), link.data(), PATH_MAX);
-    if (length < 0) return DeviceStatus::fromErrno(errno);
+    const ssize_t length = sys::readlink(target.path.c_str(), link.data(), PATH_MAX);
+    if (length < 0) return systemFailure(errno);
     std::string next(link.data(), static_cast<std::size_t>(length));
-    if (next.front() != '/') next = directoryOf(target.path) + "/" + next;
+    if (next.empty() || next.front() != '/') next = splitPath(target.path).directory + "/" + next;
     target.path = next;
   }
-  return DeviceStatus::fromErrno(ELOOP);
+  return systemFailure(ELOOP);
 }
 
-// Writes all of the bytes; a disk that fills up part way is a short write.
-DeviceStatus writeAll(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == ENOSPC || errno == EDQUOT))
-      return {DeviceCondition::ShortWrite, 0};
-    if (written < 0) return DeviceStatus::fromErrno(errno);
-    if (written == 0) return {DeviceCondition::ShortWrite, 0};
-    done += static_cast<std::size_t>(written);
-  }
-  return {};
+// Writes all of the bytes, at `offset` or, when it is negative, at the
+
+// Whether the file carries extended attributes (ACLs among them). A user
+// cannot list every namespace, so no copy of them could be known complete.
+bool hasAttributes(int fd) {
+  const ssize_t size = sys::flistxattr(fd, nullptr, 0);
+  if (size < 0) return errno != ENOTSUP;
+  return size > 0;
 }
 
-DeviceStatus closeStatus(int fd) {
-  if (close(fd) != 0 && errno != EINTR) return DeviceStatus::fromErrno(errno);
-  return {};
+// A file that a rename can replace without it becoming another file.
+bool renameKeepsIdentity(int fd, const struct stat& info) {
+  return info.st_nlink == 1 && !hasAttributes(fd);
 }
 
-// A device or a FIFO, written where it is.
-class InPlaceFile final : public ReportFileHandle {
- public:
-  explicit InPlaceFile(int fd) : fd_(fd) {}
-  ~InPlaceFile() override { abandon(); }
-  DeviceStatus cut() override { return {}; }
-  DeviceStatus writeBlock(std::span<const std::uint8_t> bytes) override {
-    return writeAll(fd_, bytes);
+// Gives the new file the old one's owner, group and mode; false where the
+// user may not.
+bool takeOverIdentity(int fd, const struct stat& old) {
+  struct stat info {};
+  if (sys::fstat(fd, &info) != 0) return false;
+  if ((info.st_uid != old.st_uid || info.st_gid != old.st_gid) &&
+      sys::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    return false;
   }
-  DeviceStatus commit() override {
-    const int fd = fd_;
-    fd_ = -1;
-    return closeStatus(fd);
-  }
-  void abandon() noexcept override {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
-// The new content of a regular file, in a temporary file beside it until
-// the commit renames it over the file.
-class ReplacementFile final : public ReportFileHandle {
- public:
-  ReplacementFile(int fd, std::string temporary, std::string target)
-      : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
-  ~ReplacementFile() override { abandon(); }
-  DeviceStatus cut() override { return {}; }
-  DeviceStatus writeBlock(std::span<const std::uint8_t> bytes) override {
-    return writeAll(fd_, bytes);
-  }
-  DeviceStatus commit() override {
-    DeviceStatus status;
-    if (fsync(fd_) != 0 && errno != EINVAL) {
-      status = errno == ENOSPC || errno == EDQUOT ? DeviceStatus{DeviceCondition::ShortWrite, 0}
-                                                  : DeviceStatus::fromErrno(errno);
-    }
-    const DeviceStatus closed = closeStatus(fd_);
-    fd_ = -1;
-    if (status.ok()) status = closed;
-    if (status.ok() && rename(temporary_.c_str(), target_.c_str()) != 0) {
-      status = DeviceStatus::fromErrno(errno);
-    }
-    if (!status.ok()) unlink(temporary_.c_str());
-    temporary_.clear();
-    return status;
-  }
-  void abandon() noexcept override {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    if (!temporary_.empty()) unlink(temporary_.c_str());
-    temporary_.clear();
-  }
-
- private:
-  int fd_;
-  std::string temporary_;
-  std::string target_;
-};
-
-std::string temporaryName(const std::string& target) {
-  static std::mt19937 random{std::random_device{}()};
-  const std::size_t slash = target.find_last_of('/');
-  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-  return directory + "." + name + suffix;
+  return sys::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Creates the temporary file; an existing file's permission bits and, where
-// allowed, its owner are given to it.
-FileOpening createReplacement(const Target& target) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = temporaryName(target.path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return {nullptr, DeviceStatus::fromErrno(errno)};
-    if (target.found) {
-      if (fchmod(fd, target.info.st_mode & 07777) != 0) {
-        const int error = errno;
-        close(fd);
-        unlink(temporary.c_str());
-        return {nullptr, DeviceStatus::fromErrno(error)};
-      }
-      if (fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
-        // Only the owner can be kept by those allowed to give files away.
-      }
-    }
-    return {std::make_unique<ReplacementFile>(fd, std::move(temporary), target.path), {}};
+// A replacement in the directory, for the file `old` describes or, when it
+// is null, for a file not there yet.
+FileOpening createReplacement(Descriptor directory, const std::string& name,
+                              const struct stat* old) {
+  Descriptor file;
+  std::string temporary;
+  if (DeviceStatus status = createTemporary(directory.get(), name, file, temporary); !status.ok()) {
+    return {nullptr, status};
   }
-  return {nullptr, DeviceStatus::fromErrno(EEXIST)};
+  const int fd = file.get();
+  auto replacement =
+      makeReplacement(std::move(directory), name, std::move(file), std::move(temporary));
+  if (old != nullptr && !takeOverIdentity(fd, *old)) return {nullptr, systemFailure(EPERM)};
+  return {std::move(replacement), {}};
 }
 
-// An existing regular file must itself be open for writing: a read-only
-// report is refused, not replaced.
-DeviceStatus checkWritable(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return DeviceStatus::fromErrno(errno);
-  close(fd);
-  return {};
+// The report's directory, cleared first of the temporary files a process
+// killed while writing this report left there.
+Descriptor openDirectory(const PathParts& parts) {
+  Descriptor directory(sys::open(parts.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (directory.valid()) removeStaleTemporaries(directory.get(), parts.name);
+  return directory;
 }
 
 // A FIFO without a reader is not waited for: it is a device not there.
-FileOpening openInPlace(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {nullptr, DeviceStatus::fromErrno(errno)};
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return {std::make_unique<InPlaceFile>(fd), {}};
+FileOpening openDevice(const std::string& path) {
+  Descriptor fd(sys::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return {nullptr, systemFailure(errno)};
+  sys::fcntl(fd.get(), F_SETFL, sys::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return {makeDeviceWriter(std::move(fd)), {}};
+}
+
+FileOpening openNewFile(const PathParts& parts) {
+  Descriptor directory = openDirectory(parts);
+  if (!directory.valid()) return {nullptr, systemFailure(errno)};
+  return createReplacement(std::move(directory), parts.name, nullptr);
+}
+
+// An existing regular file must itself be open for writing: a read-only
+// report is refused, not replaced. It is replaced where that keeps its
+// identity, else rewritten in place, which needs its old content read.
+FileOpening openExistingFile(const std::string& path, const PathParts& parts) {
+  bool readable = true;
+  Descriptor file(sys::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid() && errno == EACCES) {
+    readable = false;
+    file = Descriptor(sys::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  }
+  if (!file.valid()) return {nullptr, systemFailure(errno)};
+  struct stat info {};
+  if (sys::fstat(file.get(), &info) != 0) return {nullptr, systemFailure(errno)};
+  Descriptor directory = openDirectory(parts);
+  if (directory.valid() && renameKeepsIdentity(file.get(), info)) {
+    FileOpening replacement = createReplacement(std::move(directory), parts.name, &info);
+    if (replacement.status.ok() || !readable) return replacement;
+  }
+  if (!readable) return {nullptr, DeviceCondition::AccessDenied};
+  std::string old;
+  try {
+    if (DeviceStatus status = readAll(file.get(), old); !status.ok()) return {nullptr, status};
+  } catch (const std::bad_alloc&) {
+    return {nullptr, DeviceCondition::OutOfMemory};
+  }
+  return {makeRewrite(std::move(file), std::move(old)), {}};
 }
 
 }  // namespace
 
 DeviceStatus ReportFileSystem::currentDirectory(std::string& directory) {
   std::vector<char> buffer(PATH_MAX + 1);
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return DeviceStatus::fromErrno(errno);
+  if (sys::getcwd(buffer.data(), buffer.size()) == nullptr) return systemFailure(errno);
   directory = buffer.data();
   return {};
 }
@@ -201,16 +169,11 @@ FileOpening ReportFileSystem::open(const std::string& path) {
   if (const DeviceStatus status = resolveTarget(path, target); !status.ok()) {
     return {nullptr, status};
   }
-  if (target.found && S_ISDIR(target.info.st_mode)) {
-    return {nullptr, DeviceStatus::fromErrno(EISDIR)};
-  }
-  if (target.found && !S_ISREG(target.info.st_mode)) return openInPlace(target.path);
-  if (target.found) {
-    if (const DeviceStatus status = checkWritable(target.path); !status.ok()) {
-      return {nullptr, status};
-    }
-  }
-  return createReplacement(target);
+  if (target.found && S_ISDIR(target.info.st_mode)) return {nullptr, systemFailure(EISDIR)};
+  if (target.found && !S_ISREG(target.info.st_mode)) return openDevice(target.path);
+  const PathParts parts = splitPath(target.path);
+  if (!target.found) return openNewFile(parts);
+  return openExistingFile(target.path, parts);
 }
 
 }  // namespace quobex

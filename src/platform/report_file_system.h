@@ -1,9 +1,13 @@
-// Report files on the real file system. A regular file is never written in
-// place: its new content goes to a temporary file in the same directory that
-// replaces it, keeping its permission bits, only when the report is
-// complete, so a failure leaves the previous file exactly as it was. A
-// symbolic link has the file it points to replaced; a device or a FIFO is
-// written in place.
+// Report files on the real file system. A regular file keeps what it is:
+// where renaming a new file over it keeps the file's identity (one link, its
+// owner and group, no extended attributes or ACLs, a directory the user may
+// write), the new content goes into an unnamed file beside it that replaces
+// it only when complete; otherwise the old content is kept in memory, the
+// file is rewritten in place, and the old bytes are put back if that fails.
+// Either way a failure leaves the previous file exactly as it was, and no
+// temporary file is left, not even by a process killed while writing. A
+// symbolic link has the file it points to written; a device or a FIFO is
+// written where it is.
 #pragma once
 
 #include "console/channel_device.h"

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "console/failure.h"
+#include "platform/system_calls.h"
 #include "platform/terminal_undo.h"
 
 namespace quobex {
@@ -22,12 +23,14 @@ constexpr int kCrashSignals[] = {SIGSEGV,   SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  
                                  SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
-int signalPipe = -1;
+// The write end of the pipe, read by the handler: -1 while there is none.
+volatile sig_atomic_t signalPipe = -1;
 
 extern "C" void recordSignal(int signal) {
   const int saved = errno;
   const unsigned char number = static_cast<unsigned char>(signal);
-  if (signalPipe >= 0) (void)!::write(signalPipe, &number, 1);
+  const int fd = signalPipe;
+  if (fd >= 0) (void)!::write(fd, &number, 1);
   errno = saved;
 }
 
@@ -76,7 +79,7 @@ std::vector<int> SignalWatch::take() {
   std::vector<int> signals;
   unsigned char buffer[64];
   for (;;) {
-    const ssize_t n = ::read(readEnd_.get(), buffer, sizeof buffer);
+    const ssize_t n = sys::read(readEnd_.get(), buffer, sizeof buffer);
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) {
       // One repaint answers every resize recorded so far.
@@ -89,13 +92,20 @@ std::vector<int> SignalWatch::take() {
   return signals;
 }
 
+namespace {
+
+void tell(const TerminalHooks& hooks, TerminalEvent event) {
+  if (hooks.event) hooks.event(event);
+}
+
+}  // namespace
+
 void stopForTerminalStop(const TerminalHooks& hooks) {
-  if (hooks.giveBack) hooks.giveBack();
+  tell(hooks, TerminalEvent::Stop);
   install(SIGTSTP, SIG_DFL, 0);
   ::raise(SIGTSTP);
-  // Continued here.
+  // Continued here; the SIGCONT handler has recorded the continue.
   install(SIGTSTP, recordSignal, 0);
-  if (hooks.takeBack) hooks.takeBack();
 }
 
 void actOnSignal(int signal, const TerminalHooks& hooks) {
@@ -104,13 +114,13 @@ void actOnSignal(int signal, const TerminalHooks& hooks) {
     case SIGHUP:
       stopOnSignal(signal);  // never returns: ends the program
     case SIGWINCH:
-      if (hooks.resized) hooks.resized();
+      tell(hooks, TerminalEvent::Resize);
       break;
     case SIGTSTP:
       stopForTerminalStop(hooks);
       break;
     case SIGCONT:
-      if (hooks.takeBack) hooks.takeBack();
+      tell(hooks, TerminalEvent::Continue);
       break;
     default:
       break;

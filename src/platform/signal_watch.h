@@ -5,9 +5,9 @@
 // SIGPIPE and SIGXFSZ are ignored: such a write just fails.
 #pragma once
 
-#include <functional>
 #include <vector>
 
+#include "platform/terminal_lifecycle.h"
 #include "platform/tty.h"
 
 namespace quobex {
@@ -32,20 +32,14 @@ class SignalWatch {
   bool ready_ = false;
 };
 
-// What the key sources do about the terminal when a signal asks for it.
-struct TerminalHooks {
-  std::function<void()> resized;   // SIGWINCH: measure again and repaint
-  std::function<void()> giveBack;  // before the process stops
-  std::function<void()> takeBack;  // after it continues: modes again, repaint
-};
-
-// SIGTSTP sent from outside: gives the terminal back, stops the process as
-// the default action would, and takes the terminal again once continued.
+// SIGTSTP sent from outside: gives the terminal back and stops the process
+// as the default action would. Once continued, the SIGCONT recorded then
+// takes the terminal again.
 void stopForTerminalStop(const TerminalHooks& hooks);
 
 // What every key source does for a signal: SIGTERM and SIGHUP end the
-// program through the end sequence, SIGWINCH repaints, SIGTSTP and SIGCONT
-// give the terminal back and take it again. SIGINT is the caller's.
+// program through the end sequence; SIGWINCH, SIGTSTP and SIGCONT are the
+// terminal's Resize, Stop and Continue. SIGINT is the caller's.
 void actOnSignal(int signal, const TerminalHooks& hooks);
 
 }  // namespace quobex

@@ -8,6 +8,7 @@
 
 #include "console/failure.h"
 #include "console/key_reader.h"
+#include "platform/system_calls.h"
 
 namespace quobex {
 
@@ -18,13 +19,13 @@ void StdinKeySource::fill(int timeoutMs) {
   if (waiting() || ended_) return;
   pollfd fds[3] = {
       {fd_, POLLIN, 0}, {signals_ ? signals_->fd() : -1, POLLIN, 0}, {terminal_, 0, 0}};
-  const int ready = ::poll(fds, 3, timeoutMs);
+  const int ready = sys::poll(fds, 3, timeoutMs);
   if (ready <= 0) return;
   if (fds[1].revents & POLLIN) actOnSignals();
   if (fds[2].revents & (POLLHUP | POLLERR)) stopOnSignal(SIGHUP);  // the terminal is gone
   if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return;
   char bytes[4096];
-  const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+  const ssize_t n = sys::read(fd_, bytes, sizeof bytes);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
     ended_ = true;

@@ -1,5 +1,8 @@
 #include "platform/system_calls.h"
 
+#include <sys/file.h>
+#include <sys/xattr.h>
+
 #include <cstdio>
 
 namespace quobex::sys {
@@ -27,6 +30,25 @@ constexpr SystemCalls kMachineCalls{
     [](const char* path) { return ::unlink(path); },
     [](int fd, termios* modes) { return ::tcgetattr(fd, modes); },
     [](int fd, int when, const termios* modes) { return ::tcsetattr(fd, when, modes); },
+    [](const char* path, struct stat* info) { return ::lstat(path, info); },
+    [](const char* path, char* buffer, size_t size) { return ::readlink(path, buffer, size); },
+    [](char* buffer, size_t size) { return ::getcwd(buffer, size); },
+    [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
+    [](int fd, int operation) { return ::flock(fd, operation); },
+    [](int fd, char* names, size_t size) { return ::flistxattr(fd, names, size); },
+    [](int fd, int mode, off_t offset, off_t length) {
+      return ::fallocate(fd, mode, offset, length);
+    },
+    [](int fd, void* buffer, size_t count, off_t offset) {
+      return ::pread(fd, buffer, count, offset);
+    },
+    [](int fd, const void* buffer, size_t count, off_t offset) {
+      return ::pwrite(fd, buffer, count, offset);
+    },
+    [](int fromDirectory, const char* from, int toDirectory, const char* to) {
+      return ::renameat(fromDirectory, from, toDirectory, to);
+    },
+    [](int directory, const char* path, int flags) { return ::unlinkat(directory, path, flags); },
 };
 
 SystemCalls table = kMachineCalls;

@@ -30,6 +30,17 @@ struct SystemCalls {
   int (*unlink)(const char* path);
   int (*tcgetattr)(int fd, termios* modes);
   int (*tcsetattr)(int fd, int when, const termios* modes);
+  int (*lstat)(const char* path, struct stat* info);
+  ssize_t (*readlink)(const char* path, char* buffer, size_t size);
+  char* (*getcwd)(char* buffer, size_t size);
+  int (*fcntl)(int fd, int command, int argument);
+  int (*flock)(int fd, int operation);
+  ssize_t (*flistxattr)(int fd, char* names, size_t size);
+  int (*fallocate)(int fd, int mode, off_t offset, off_t length);
+  ssize_t (*pread)(int fd, void* buffer, size_t count, off_t offset);
+  ssize_t (*pwrite)(int fd, const void* buffer, size_t count, off_t offset);
+  int (*renameat)(int fromDirectory, const char* from, int toDirectory, const char* to);
+  int (*unlinkat)(int directory, const char* path, int flags);
 };
 
 // The table in force: the machine's own calls unless a test replaced some.
@@ -68,6 +79,34 @@ inline int unlink(const char* path) { return systemCalls().unlink(path); }
 inline int tcgetattr(int fd, termios* modes) { return systemCalls().tcgetattr(fd, modes); }
 inline int tcsetattr(int fd, int when, const termios* modes) {
   return systemCalls().tcsetattr(fd, when, modes);
+}
+
+inline int lstat(const char* path, struct stat* info) { return systemCalls().lstat(path, info); }
+inline ssize_t readlink(const char* path, char* buffer, size_t size) {
+  return systemCalls().readlink(path, buffer, size);
+}
+inline char* getcwd(char* buffer, size_t size) { return systemCalls().getcwd(buffer, size); }
+inline int fcntl(int fd, int command, int argument = 0) {
+  return systemCalls().fcntl(fd, command, argument);
+}
+inline int flock(int fd, int operation) { return systemCalls().flock(fd, operation); }
+inline ssize_t flistxattr(int fd, char* names, size_t size) {
+  return systemCalls().flistxattr(fd, names, size);
+}
+inline int fallocate(int fd, int mode, off_t offset, off_t length) {
+  return systemCalls().fallocate(fd, mode, offset, length);
+}
+inline ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  return systemCalls().pread(fd, buffer, count, offset);
+}
+inline ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  return systemCalls().pwrite(fd, buffer, count, offset);
+}
+inline int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
+  return systemCalls().renameat(fromDirectory, from, toDirectory, to);
+}
+inline int unlinkat(int directory, const char* path, int flags) {
+  return systemCalls().unlinkat(directory, path, flags);
 }
 
 // Replaces the table for its lifetime (tests); the previous table comes back

@@ -7,6 +7,7 @@
 
 #include "console/display.h"
 #include "platform/renderer.h"
+#include "platform/terminal_lifecycle.h"
 #include "platform/terminal_undo.h"
 #include "platform/tty.h"
 
@@ -18,16 +19,21 @@ struct TerminalDisplayOptions {
   // Leave the terminal's signal keys working: used when the keys come from
   // redirected standard input, so the keyboard can still interrupt.
   bool keepSignalKeys = false;
-  // Ask whether the terminal speaks the keyboard protocol. Only when the
-  // keys come from the terminal: an answer nobody reads would reach the
-  // shell as typed text once the program ended.
-  bool askKeyboardProtocol = true;
+  // Ask whether the terminal speaks the keyboard protocol, and which cursor
+  // style it shows. Only when the keys come from the terminal: an answer
+  // nobody reads would reach the shell as typed text once the program ended.
+  bool askTerminal = true;
+  // Keypad-transmit mode on and off (terminfo smkx and rmkx): some
+  // terminals send their listed key strings only while it is on.
+  std::string keypadTransmitOn;
+  std::string keypadTransmitOff;
 };
 
 class TerminalDisplay final : public Display {
  public:
-  // Takes the terminal: raw mode, and the keyboard protocol query. Raises a
-  // start-up failure when the terminal cannot be set up.
+  // Takes the terminal (the Start event): raw mode, keypad-transmit mode, and
+  // the questions to the terminal. Raises a start-up failure when the
+  // terminal cannot be set up.
   TerminalDisplay(int fd, const TerminalDisplayOptions& options);
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
@@ -37,22 +43,30 @@ class TerminalDisplay final : public Display {
   void bell() override { bellPending_ = true; }
   void restore() override;
 
-  // The terminal changed its size: measure it and paint again.
-  void resized();
-  // Gives the terminal back for a stop of the process; resume takes it again
-  // and paints everything.
-  void suspend();
-  void resume();
+  // Carries out what the event asks for in the terminal's lifecycle (see
+  // transition): Stop gives the terminal back, Continue takes it again,
+  // Resize measures it and paints again, End gives it back for good.
+  void handle(TerminalEvent event);
+  TerminalPhase phase() const { return phase_; }
+  // False while the terminal is too small and shows the message instead.
+  bool screenShown() const;
   // The terminal answered the keyboard protocol query: switch on its
   // disambiguation, so that ESCAPE comes without a timeout.
   void keyboardProtocolAnswered();
+  // The terminal told its cursor style (DECSCUSR): the style given back.
+  void cursorStyleAnswered(int style);
+  // The hooks that bring the key sources' events and answers here.
+  TerminalHooks hooks();
 
  private:
-  void take();
-  void measureSize();
+  void take(TerminalStep step);
+  bool setProgramModes();
+  void switchModesOn(bool again);
+  void measure();
+  void repaintAll();
   void paint();
   void showTooSmall();
-  void recordRendererChanges();
+  void keepOwnCursorShape();
   void send(const std::string& bytes);
 
   int fd_;
@@ -62,14 +76,12 @@ class TerminalDisplay final : public Display {
   RenderOptions render_;
   TerminalSize size_;
   std::optional<ScreenImage> last_;
+  termios programModes_{};
+  TerminalPhase phase_ = TerminalPhase::Waiting;
+  std::string ownCursorShape_;
+  std::size_t cursorShapeUndo_ = 0;
   bool bellPending_ = false;
-  bool taken_ = false;
-  bool ended_ = false;
-  bool queried_ = false;
   bool keyboardProtocol_ = false;
-  bool penRecorded_ = false;
-  bool shapeRecorded_ = false;
-  bool visibilityRecorded_ = false;
 };
 
 // The message a terminal below 80 x 25 shows instead of the screen.

@@ -7,19 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "console/failure.h"
-#include "platform/terminal_display.h"
+#include "platform/system_calls.h"
 
 namespace quobex {
 
-TerminalKeySource::TerminalKeySource(int fd, SignalWatch& signals, TerminalDisplay* display)
-    : fd_(fd), signals_(signals), display_(display) {
-  if (display_) {
-    hooks_.resized = [this] { display_->resized(); };
-    hooks_.giveBack = [this] { display_->suspend(); };
-    hooks_.takeBack = [this] { display_->resume(); };
-  }
-}
+TerminalKeySource::TerminalKeySource(int fd, SignalWatch& signals, TerminalHooks hooks)
+    : fd_(fd), signals_(signals), hooks_(std::move(hooks)) {}
 
 int TerminalKeySource::quietMs() const {
   const auto quiet = std::chrono::steady_clock::now() - lastInput_;
@@ -27,8 +20,13 @@ int TerminalKeySource::quietMs() const {
 }
 
 void TerminalKeySource::pump(int timeoutMs) {
+  if (pendingEnd_) {
+    const ProgramEnd end = *pendingEnd_;
+    pendingEnd_.reset();
+    throw end;
+  }
   pollfd fds[2] = {{fd_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-  const int ready = ::poll(fds, 2, timeoutMs);
+  const int ready = sys::poll(fds, 2, timeoutMs);
   if (ready < 0 && errno != EINTR) stopOnSignal(SIGHUP);
   if (ready > 0) {
     if (fds[1].revents & POLLIN) actOnSignals();
@@ -43,7 +41,7 @@ void TerminalKeySource::pump(int timeoutMs) {
 
 void TerminalKeySource::readTerminal() {
   char buffer[4096];
-  const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+  const ssize_t n = sys::read(fd_, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) stopOnSignal(SIGHUP);
   decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
@@ -55,10 +53,13 @@ void TerminalKeySource::decodeHeld() {
     const Decoded decoded = decoder_.next(quietMs());
     switch (decoded.kind) {
       case Decoded::Kind::Key:
-        keys_.push_back(decoded.key);
+        acceptKey(decoded.key);
         break;
       case Decoded::Kind::KittyReply:
-        if (display_) display_->keyboardProtocolAnswered();
+        if (hooks_.keyboardProtocolAnswered) hooks_.keyboardProtocolAnswered();
+        break;
+      case Decoded::Kind::CursorStyle:
+        if (hooks_.cursorStyleAnswered) hooks_.cursorStyleAnswered(decoded.style);
         break;
       case Decoded::Kind::DeviceAttributes:
         break;
@@ -69,7 +70,14 @@ void TerminalKeySource::decodeHeld() {
   }
 }
 
-// SIGINT from outside stands for CTRL+BREAK; SIGTERM and SIGHUP end the
+// A key typed while the screen cannot be shown would act unseen: dropped.
+void TerminalKeySource::acceptKey(KeyPair key) {
+  if (hooks_.screenShown && !hooks_.screenShown()) return;
+  keys_.push_back(key);
+}
+
+// SIGINT from outside stands for CTRL+BREAK, also while the screen cannot be
+// shown; SIGTERM and SIGHUP end the
 // program through the end sequence.
 void TerminalKeySource::actOnSignals() {
   for (const int signal : signals_.take()) {
@@ -104,7 +112,11 @@ std::optional<KeyPair> TerminalKeySource::takeKey() {
 }
 
 void TerminalKeySource::discardWaiting() {
-  pump(0);
+  try {
+    pump(0);
+  } catch (const ProgramEnd& end) {
+    pendingEnd_ = end;
+  }
   keys_.clear();
 }
 

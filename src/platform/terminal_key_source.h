@@ -5,25 +5,27 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
 
+#include "console/failure.h"
 #include "console/key_source.h"
 #include "platform/key_decoder.h"
 #include "platform/signal_watch.h"
 
 namespace quobex {
 
-class TerminalDisplay;
-
 class TerminalKeySource final : public KeySource {
  public:
-  // `display` may be null (keys only); otherwise it hears of resizes, stops
-  // and the keyboard protocol's answer.
-  TerminalKeySource(int fd, SignalWatch& signals, TerminalDisplay* display);
+  // The hooks hear of resizes, stops and the terminal's answers; empty
+  // hooks: keys only.
+  TerminalKeySource(int fd, SignalWatch& signals, TerminalHooks hooks = {});
 
   bool isRedirectedInput() const override { return false; }
   bool keyWaiting() override;
   bool waitForKey() override;
   std::optional<KeyPair> takeKey() override;
+  // Also keeps an end that a signal asks for meanwhile for the next wait:
+  // discarding runs on the way to an end of its own, which goes on.
   void discardWaiting() override;
 
  private:
@@ -32,13 +34,14 @@ class TerminalKeySource final : public KeySource {
   void pump(int timeoutMs);
   void readTerminal();
   void decodeHeld();
+  void acceptKey(KeyPair key);
   void actOnSignals();
   int quietMs() const;
 
   int fd_;
   SignalWatch& signals_;
-  TerminalDisplay* display_;
   TerminalHooks hooks_;
+  std::optional<ProgramEnd> pendingEnd_;
   KeyDecoder decoder_;
   std::deque<KeyPair> keys_;
   std::chrono::steady_clock::time_point lastInput_;

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/system_calls.h"
 #include "platform/tty.h"
 #include "platform/write_all.h"
 
@@ -15,21 +17,30 @@ namespace quobex {
 namespace {
 
 // The crash copy: the undo bytes in the order they are to be written, and
-// the oldest saved modes. `crashReady` is cleared while the copy changes.
+// the oldest saved modes. `crashReady` is cleared while the copy changes; a
+// signal fence keeps the copy's writes on their side of the flag, so the
+// handler reads a whole copy or none.
 constexpr std::size_t kCrashBytesMax = 256;
 char crashBytes[kCrashBytesMax];
 std::size_t crashLength = 0;
 termios crashModes;
 bool crashHasModes = false;
-int crashFd = -1;
+volatile sig_atomic_t crashFd = -1;
 volatile sig_atomic_t crashReady = 0;
 
 }  // namespace
 
 TerminalUndo::~TerminalUndo() { runAll(); }
 
-void TerminalUndo::pushBytes(std::string undo) {
+std::size_t TerminalUndo::pushBytes(std::string undo) {
   entries_.push_back(Entry{std::move(undo), std::nullopt});
+  publishForCrash();
+  return entries_.size() - 1;
+}
+
+void TerminalUndo::replaceBytes(std::size_t entry, std::string undo) {
+  if (entry >= entries_.size() || entries_[entry].modes) return;
+  entries_[entry].bytes = std::move(undo);
   publishForCrash();
 }
 
@@ -40,6 +51,7 @@ void TerminalUndo::pushModes(const termios& saved) {
 
 void TerminalUndo::runAll() {
   crashReady = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   std::string bytes;
   for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
     bytes += entry->bytes;
@@ -47,7 +59,7 @@ void TerminalUndo::runAll() {
       writeAll(fd_, bytes);
       bytes.clear();
       // A stop for a background process interrupts the call once continued.
-      while (::tcsetattr(fd_, TCSADRAIN, &*entry->modes) != 0 && errno == EINTR) {
+      while (sys::tcsetattr(fd_, TCSADRAIN, &*entry->modes) != 0 && errno == EINTR) {
       }
     }
   }
@@ -57,6 +69,7 @@ void TerminalUndo::runAll() {
 
 void TerminalUndo::publishForCrash() const {
   crashReady = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   crashLength = 0;
   crashHasModes = false;
   for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
@@ -69,19 +82,24 @@ void TerminalUndo::publishForCrash() const {
     }
   }
   crashFd = fd_;
+  std::atomic_signal_fence(std::memory_order_release);
   crashReady = entries_.empty() ? 0 : 1;
 }
 
 void restoreTerminalAfterCrash() {
   if (!crashReady) return;
   crashReady = 0;
+  std::atomic_signal_fence(std::memory_order_acquire);
+  // Raw calls only: the table of system calls is no place for a handler.
+  const int fd = crashFd;
   std::size_t done = 0;
   while (done < crashLength) {
-    const ssize_t n = ::write(crashFd, crashBytes + done, crashLength - done);
+    const ssize_t n = ::write(fd, crashBytes + done, crashLength - done);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  if (crashHasModes) ::tcsetattr(crashFd, TCSANOW, &crashModes);
+  if (crashHasModes) ::tcsetattr(fd, TCSANOW, &crashModes);
 }
 
 }  // namespace quobex

@@ -18,8 +18,11 @@ class TerminalUndo {
   TerminalUndo(const TerminalUndo&) = delete;
   TerminalUndo& operator=(const TerminalUndo&) = delete;
 
-  // Bytes that undo a mode the program switched on.
-  void pushBytes(std::string undo);
+  // Bytes that undo a mode the program switched on; the number returned
+  // names the entry for replaceBytes until the undos run.
+  std::size_t pushBytes(std::string undo);
+  // What is to be given back became known later (the terminal's answer).
+  void replaceBytes(std::size_t entry, std::string undo);
   // The terminal modes as they were before the program changed them.
   void pushModes(const termios& saved);
   // Runs every undo, newest first, and forgets them.

@@ -6,16 +6,18 @@
 
 #include <cerrno>
 
+#include "platform/system_calls.h"
+
 namespace quobex {
 
 int openTerminal() {
-  const int controlling = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int controlling = sys::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (controlling >= 0) return controlling;
   for (const int standard : {STDIN_FILENO, STDOUT_FILENO}) {
     if (::isatty(standard) != 1) continue;
     // Opened again by its name: standard input may be open for reading only.
     const char* name = ::ttyname(standard);
-    const int opened = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    const int opened = name ? sys::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
     return opened >= 0 ? opened : ::fcntl(standard, F_DUPFD_CLOEXEC, 0);
   }
   return -1;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console/picture.h"
 
@@ -98,6 +99,30 @@ TEST(ExtendedFloat, ToDoubleRoundsOnceWithSubnormalsAndOverflow) {
   for (const auto& c : cases) EXPECT_EQ(c.value.toDouble(), c.result) << c.result;
 }
 
+// Rounded to double precision, kept as an extended value: the same as
+// through a double, subnormal doubles and overflow included.
+TEST(ExtendedFloat, RoundedToDoubleKeepsTheFormat) {
+  const std::uint64_t unit = std::uint64_t{1} << 11;  // the last bit a double keeps
+  expectParts(parts(kTop + unit / 2, -63).roundedToDouble(), false, kTop, -63);  // tie, even
+  expectParts(parts(kTop + 3 * unit / 2, -63).roundedToDouble(), false, kTop + 2 * unit, -63);
+  expectParts(parts(kTop + unit / 2 + 1, -63).roundedToDouble(), false, kTop + unit, -63);
+  expectParts(X::fromParts(true, ~std::uint64_t{0}, -63).roundedToDouble(), true, kTop, -62);
+  // Largest double and above it.
+  const std::uint64_t largest = ~std::uint64_t{0} << 11;
+  expectParts(parts(largest, 1023 - 63).roundedToDouble(), false, largest, 1023 - 63);
+  EXPECT_EQ(parts(largest + unit / 2, 1023 - 63).roundedToDouble().kind(), X::Kind::Infinity);
+  EXPECT_EQ(parts(kTop, 1024 - 63).roundedToDouble().kind(), X::Kind::Infinity);
+  // Below the normal doubles the precision shrinks: 3 x 2^-1076 rounds up to
+  // the smallest subnormal 2^-1074, 2^-1075 (a tie) down to zero.
+  expectParts(parts(3, -1076).roundedToDouble(), false, kTop, -1074 - 63);
+  EXPECT_TRUE(parts(1, -1075).roundedToDouble().isZero());
+  expectParts(parts(~std::uint64_t{0}, -1086).roundedToDouble(), false, kTop, -1022 - 63);
+  EXPECT_TRUE(X().roundedToDouble().isZero());
+  EXPECT_EQ(X::infinity(true).roundedToDouble().toDouble(), -HUGE_VAL);
+  EXPECT_EQ(X::notANumber().roundedToDouble().kind(), X::Kind::NaN);
+  EXPECT_TRUE(parts(1, X::kMinExponent - 10).roundedToDouble().isZero());
+}
+
 TEST(ExtendedFloat, RangeOfTheExtendedFormat) {
   const X smallestNormal = parts(1, X::kMinExponent);
   expectParts(smallestNormal, false, kTop, X::kMinExponent - 63);
@@ -141,6 +166,38 @@ TEST(ExtendedFloat, PowersOfTen) {
   }
   EXPECT_EQ(X::powerOfTen(308).toDouble(), 1e308);
   expectParts(X::powerOfTen(323), false, 0xFCF62C1DEE382C42u, 1009);
+}
+
+// The 128 / 64-bit division under the quotients, portable and native,
+// against the compiler's own 128-bit division.
+TEST(ExtendedFloat, WideDivisionGivesQuotientAndRemainder) {
+  __extension__ typedef unsigned __int128 Wide;
+  std::mt19937_64 random(5489);
+  struct Case {
+    std::uint64_t high, low, divisor;
+  };
+  std::vector<Case> cases = {
+      {0, 0, kTop},
+      {kTop - 1, ~std::uint64_t{0}, kTop},
+      {~std::uint64_t{0} - 1, ~std::uint64_t{0}, ~std::uint64_t{0}},
+      {0xFFFFFFFF00000000u, 0, 0xFFFFFFFF00000001u},  // digit estimates that need correcting
+      {0x7FFFFFFFFFFFFFFFu, 0xFFFFFFFF00000000u, 0x8000000000000001u},
+  };
+  for (int i = 0; i < 100'000; ++i) {
+    const std::uint64_t divisor = random() | kTop;
+    const std::uint64_t high = random() % divisor;
+    cases.push_back({high, random(), divisor});
+  }
+  for (const Case& c : cases) {
+    const Wide dividend = (Wide{c.high} << 64) | c.low;
+    const auto quotient = static_cast<std::uint64_t>(dividend / c.divisor);
+    const auto remainder = static_cast<std::uint64_t>(dividend % c.divisor);
+    for (const WideDivision d :
+         {divideWidePortably(c.high, c.low, c.divisor), divideWide(c.high, c.low, c.divisor)}) {
+      ASSERT_EQ(d.quotient, quotient) << std::hex << c.high << " " << c.low << " " << c.divisor;
+      ASSERT_EQ(d.remainder, remainder) << std::hex << c.high << " " << c.low << " " << c.divisor;
+    }
+  }
 }
 
 #if defined(__x86_64__)
@@ -199,7 +256,8 @@ TEST(ExtendedFloatProperty, OperationsMatchTheHardware) {
     const long double ha = hardware(a);
     const long double hb = hardware(b);
     const bool ok = same(a + b, ha + hb) && same(a - b, ha - hb) && same(a * b, ha * hb) &&
-                    same(a / b, ha / hb) && a.toDouble() == static_cast<double>(ha);
+                    same(a / b, ha / hb) && a.toDouble() == static_cast<double>(ha) &&
+                    same(a.roundedToDouble(), static_cast<double>(ha));
     if (!ok && ++mismatches <= 5) {
       ADD_FAILURE() << std::hexfloat << "a = " << ha << ", b = " << hb;
     }

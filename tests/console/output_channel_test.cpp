@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <string>
 #include <utility>
@@ -267,12 +266,15 @@ TEST_F(ChannelTest, NameAndNumberChecks) {
                                                     "/tmp/REPORT.TXT"}));
 }
 
-TEST_F(ChannelTest, PathsOfUpTo129BytesAreAccepted) {
-  // "/" + directory + "/" + "QUOBEX.TXT" is 12 bytes more than the directory.
-  files.cwd = "/" + std::string(117, 'd');
+// How long a path may be is the file system's to say: a deep directory's
+// path is handed over whole, and a name the system finds too long is a bad
+// file name.
+TEST_F(ChannelTest, LongPathsAreTheFileSystemsToJudge) {
+  files.cwd = "/" + std::string(4000, 'd');
   EXPECT_EQ(failureOf([&] { channels.openChannel("quobex.txt", 1); }), 0);
-  files.cwd = "/" + std::string(118, 'd');
-  EXPECT_EQ(failureOf([&] { channels.openChannel("quobex.txt", 2); }), 64);
+  EXPECT_EQ(files.opened, std::vector<std::string>{files.cwd + "/QUOBEX.TXT"});
+  files.openStatus = DeviceCondition::NameTooLong;
+  EXPECT_EQ(failureOf([&] { channels.openChannel("other.txt", 2); }), 64);
 }
 
 TEST_F(ChannelTest, AChannelOrAFileOpenTwiceIsRefused) {
@@ -284,47 +286,60 @@ TEST_F(ChannelTest, AChannelOrAFileOpenTwiceIsRefused) {
 }
 
 TEST_F(ChannelTest, UnreadableCurrentDirectoryIsDeviceUnavailable) {
-  files.cwdStatus = DeviceStatus::fromErrno(ENOENT);
+  files.cwdStatus = DeviceCondition::PathNotFound;
   EXPECT_EQ(failureOf([&] { channels.openChannel("quobex.txt", 1); }), 68);
 }
 
+// What each device condition becomes when opening a printer or a file.
+// Which error numbers of the system give which condition is the machine
+// layer's own table (tests/platform/errno_condition_test.cpp).
 TEST_F(ChannelTest, DeviceReportsBecomeTheirFailures) {
+  using C = DeviceCondition;
   struct Case {
     const char* name;
-    DeviceStatus status;
+    DeviceCondition condition;
     int failure;
   };
   const Case openCases[] = {
-      {"lpt1:", {DeviceCondition::NoPrinter, 0}, 68},
-      {"lpt1:", {DeviceCondition::PrinterStopped, 0}, 24},
-      {"lpt1:", {DeviceCondition::OutOfPaper, 0}, 27},
-      {"lpt1:", {DeviceCondition::WriteFault, 0}, 25},
-      {"lpt1:", DeviceStatus::fromErrno(EACCES), 68},
+      {"lpt1:", C::NoPrinter, 68},
+      {"lpt1:", C::PrinterStopped, 24},
+      {"lpt1:", C::OutOfPaper, 27},
+      {"lpt1:", C::WriteFault, 25},
+      {"lpt1:", C::AccessDenied, 68},
       // A printer that cannot be opened is unavailable, whatever the reason.
-      {"lpt1:", DeviceStatus::fromErrno(EMFILE), 68},
-      {"lpt1:", DeviceStatus::fromErrno(ENOMEM), 68},
-      {"quobex.txt", DeviceStatus::fromErrno(ENOENT), 76},
-      {"quobex.txt", DeviceStatus::fromErrno(ENOTDIR), 76},
-      {"quobex.txt", DeviceStatus::fromErrno(EACCES), 75},
-      {"quobex.txt", DeviceStatus::fromErrno(EPERM), 75},
-      {"quobex.txt", DeviceStatus::fromErrno(EISDIR), 75},
-      {"quobex.txt", DeviceStatus::fromErrno(EMFILE), 67},
-      {"quobex.txt", DeviceStatus::fromErrno(ENFILE), 67},
-      {"quobex.txt", DeviceStatus::fromErrno(ENOSPC), 67},
-      {"quobex.txt", DeviceStatus::fromErrno(EROFS), 70},
-      {"quobex.txt", DeviceStatus::fromErrno(ETXTBSY), 70},
-      {"quobex.txt", DeviceStatus::fromErrno(EIO), 57},
-      {"quobex.txt", DeviceStatus::fromErrno(ENOMEDIUM), 71},
-      {"quobex.txt", DeviceStatus::fromErrno(EMEDIUMTYPE), 72},
-      {"quobex.txt", DeviceStatus::fromErrno(EINVAL), 67},
+      {"lpt1:", C::NoFreeHandle, 68},
+      {"lpt1:", C::OutOfMemory, 68},
+      {"lpt1:", C::DiskFull, 68},
+      {"lpt1:", C::PathNotFound, 68},
+      {"lpt1:", C::NameTooLong, 68},
+      {"lpt1:", C::OtherSystemError, 68},
+      {"lpt1:", C::InvalidUnit, 68},
+      {"lpt1:", C::Locked, 70},
+      {"lpt1:", C::NoMedium, 24},
+      {"lpt1:", C::UnknownMedium, 57},
+      {"lpt1:", C::MediumFault, 57},
+      {"quobex.txt", C::PathNotFound, 76},
+      {"quobex.txt", C::AccessDenied, 75},
+      {"quobex.txt", C::NoFreeHandle, 67},
+      {"quobex.txt", C::DiskFull, 67},
+      {"quobex.txt", C::WriteProtected, 70},
+      {"quobex.txt", C::Locked, 70},
+      {"quobex.txt", C::MediumFault, 57},
+      {"quobex.txt", C::NoMedium, 71},
+      {"quobex.txt", C::UnknownMedium, 72},
+      {"quobex.txt", C::InvalidUnit, 68},
+      {"quobex.txt", C::NameTooLong, 64},
+      {"quobex.txt", C::OutOfMemory, 7},
+      {"quobex.txt", C::OtherSystemError, 67},
   };
   for (const Case& c : openCases) {
     FakePrinterPort port;
     FakeFileSystem disk;
-    port.printers[1].openStatus = c.status;
-    disk.openStatus = c.status;
+    port.printers[1].openStatus = c.condition;
+    disk.openStatus = c.condition;
     OutputChannels fresh(port, disk);
-    EXPECT_EQ(failureOf([&] { fresh.openChannel(c.name, 1); }), c.failure) << c.name;
+    EXPECT_EQ(failureOf([&] { fresh.openChannel(c.name, 1); }), c.failure)
+        << c.name << " " << static_cast<int>(c.condition);
     EXPECT_FALSE(fresh.isOpen(1));
   }
 }
@@ -332,26 +347,25 @@ TEST_F(ChannelTest, DeviceReportsBecomeTheirFailures) {
 // Closing a file: a failing close without a device error is a sharing
 // violation or an access error, never a failure of opening.
 TEST_F(ChannelTest, FileCloseReportsBecomeTheirFailures) {
-  const std::pair<DeviceStatus, int> cases[] = {
-      {DeviceStatus::fromErrno(ENOENT), 75},    {DeviceStatus::fromErrno(ENOTDIR), 75},
-      {DeviceStatus::fromErrno(ELOOP), 75},     {DeviceStatus::fromErrno(ENAMETOOLONG), 75},
-      {DeviceStatus::fromErrno(EMFILE), 75},    {DeviceStatus::fromErrno(ENOMEM), 75},
-      {DeviceStatus::fromErrno(EINVAL), 75},    {DeviceStatus::fromErrno(ETXTBSY), 70},
-      {DeviceStatus::fromErrno(EROFS), 70},     {DeviceStatus::fromErrno(EIO), 57},
-      {DeviceStatus::fromErrno(ENOMEDIUM), 71}, {DeviceStatus::fromErrno(EMEDIUMTYPE), 72},
-      {{DeviceCondition::ShortWrite, 0}, 61},
+  using C = DeviceCondition;
+  const std::pair<DeviceCondition, int> cases[] = {
+      {C::PathNotFound, 75}, {C::NameTooLong, 75},      {C::NoFreeHandle, 75},
+      {C::OutOfMemory, 75},  {C::OtherSystemError, 75}, {C::AccessDenied, 75},
+      {C::Locked, 70},       {C::WriteProtected, 70},   {C::MediumFault, 57},
+      {C::NoMedium, 71},     {C::UnknownMedium, 72},    {C::DiskFull, 61},
+      {C::InvalidUnit, 68},
   };
-  for (const auto& [status, failure] : cases) {
-    files.commitStatus = status;
+  for (const auto& [condition, failure] : cases) {
+    files.commitStatus = condition;
     channels.openChannel("quobex.txt", 1);
-    EXPECT_EQ(failureOf([&] { channels.closeChannel(1); }), failure) << status.systemError;
+    EXPECT_EQ(failureOf([&] { channels.closeChannel(1); }), failure) << static_cast<int>(condition);
     EXPECT_FALSE(channels.isOpen(1));
   }
 }
 
 TEST_F(ChannelTest, PrinterFaultsWhileWritingAndClosing) {
   printers.printers[1].failAtByte = 2;
-  printers.printers[1].writeFailure = {DeviceCondition::WriteFault, 0};
+  printers.printers[1].writeFailure = DeviceCondition::WriteFault;
   channels.openChannel("lpt1:", 1);
   channels.selectChannel(1);
   EXPECT_EQ(failureOf([&] { channels.writeItem("abcd", ItemEnding::EndLine); }), 25);
@@ -360,7 +374,7 @@ TEST_F(ChannelTest, PrinterFaultsWhileWritingAndClosing) {
   channels.closeAllChannels();
   EXPECT_EQ(printers.printers[1].closes, 1);
 
-  printers.printers[1].closeStatus = {DeviceCondition::OutOfPaper, 0};
+  printers.printers[1].closeStatus = DeviceCondition::OutOfPaper;
   printers.printers[1].failAtByte = -1;
   channels.openChannel("lpt1:", 1);
   EXPECT_EQ(failureOf([&] { channels.closeChannel(1); }), 27);
@@ -368,7 +382,7 @@ TEST_F(ChannelTest, PrinterFaultsWhileWritingAndClosing) {
 
   printers.printers[1].closeStatus = {};
   printers.printers[1].failAtByte = printers.printers[1].writeCalls;
-  printers.printers[1].writeFailure = DeviceStatus::fromErrno(EIO);
+  printers.printers[1].writeFailure = DeviceCondition::MediumFault;
   channels.openChannel("lpt1:", 1);
   channels.selectChannel(1);
   EXPECT_EQ(failureOf([&] { channels.writeItem("x", ItemEnding::Stay); }), 57);
@@ -376,7 +390,7 @@ TEST_F(ChannelTest, PrinterFaultsWhileWritingAndClosing) {
 
   // A write call that fails without a device error.
   printers.printers[1].failAtByte = printers.printers[1].writeCalls;
-  printers.printers[1].writeFailure = DeviceStatus::fromErrno(EMFILE);
+  printers.printers[1].writeFailure = DeviceCondition::NoFreeHandle;
   channels.openChannel("lpt1:", 1);
   channels.selectChannel(1);
   EXPECT_EQ(failureOf([&] { channels.writeItem("x", ItemEnding::Stay); }), 68);
@@ -398,7 +412,7 @@ TEST_F(ChannelTest, DiskFullAtAWriteOutLeavesThePreviousFile) {
 // closing it later writes nothing.
 TEST_F(ChannelTest, OtherFailedWriteOutKeepsTheChannelOpen) {
   files.files["/home/user/QUOBEX.TXT"].content = "previous report";
-  files.writeStatus = DeviceStatus::fromErrno(EACCES);
+  files.writeStatus = DeviceCondition::AccessDenied;
   channels.openChannel("quobex.txt", 1);
   write(std::string(512, 'a'), ItemEnding::Stay);
   EXPECT_EQ(failureOf([&] { write("b", ItemEnding::Stay); }), 75);
@@ -421,7 +435,7 @@ TEST_F(ChannelTest, ClosingAChannelLeavesNoChannelCurrent) {
 
 // The current directory is read only for a name relative to it.
 TEST_F(ChannelTest, AnAbsoluteNameNeedsNoCurrentDirectory) {
-  files.cwdStatus = DeviceStatus::fromErrno(ENOENT);
+  files.cwdStatus = DeviceCondition::PathNotFound;
   EXPECT_EQ(failureOf([&] { channels.openChannel("/tmp/report.txt", 1); }), 0);
   EXPECT_EQ(files.opened, std::vector<std::string>{"/tmp/REPORT.TXT"});
 }
@@ -436,10 +450,10 @@ TEST_F(ChannelTest, FailuresAtCloseReleaseTheChannel) {
   EXPECT_EQ(fileContent(), "previous report");
 
   files.capacity = 1000;
-  files.commitStatus = DeviceStatus::fromErrno(EIO);
+  files.commitStatus = DeviceCondition::MediumFault;
   channels.openChannel("quobex.txt", 1);
   EXPECT_EQ(failureOf([&] { channels.closeChannel(1); }), 57);
-  files.commitStatus = DeviceStatus::fromErrno(EACCES);
+  files.commitStatus = DeviceCondition::AccessDenied;
   channels.openChannel("quobex.txt", 1);
   EXPECT_EQ(failureOf([&] { channels.closeChannel(1); }), 75);
   EXPECT_EQ(fileContent(), "previous report");

@@ -117,6 +117,30 @@ TEST_F(TextScreenTest, TextEndingInColumnEightyLeavesTheCursorPastTheRow) {
   EXPECT_EQ(screen.image().at(6, 1).character, 'x');
 }
 
+// Every length of text from every column: each character in its cell, in
+// the current colours, and the cells around it untouched.
+TEST_F(TextScreenTest, EachCharacterOfATextGoesToItsCellInTheCurrentColours) {
+  for (int column = 1; column <= 80; column += 7) {
+    for (int length = 1; length <= 81 - column; ++length) {
+      screen.setColours(7, 0);
+      screen.clearScreen();
+      std::string text;
+      for (int i = 0; i < length; ++i) text += static_cast<char>(0x80 + (column * 3 + i) % 128);
+      screen.setColours(14, 4);
+      screen.placeCursor(9, column);
+      screen.writeText(text);
+      for (int c = 1; c <= 80; ++c) {
+        const bool inside = c >= column && c < column + length;
+        const Cell expected =
+            inside ? Cell{static_cast<std::uint8_t>(text[c - column]), 0x4E} : Cell{' ', 0x07};
+        ASSERT_EQ(screen.image().at(9, c), expected) << column << " " << length << " " << c;
+      }
+      ASSERT_EQ(screen.image().at(10, 1), (Cell{' ', 0x07}));
+      ASSERT_EQ(screen.cursorPosition(), (CursorPosition{9, column + length}));
+    }
+  }
+}
+
 TEST_F(TextScreenTest, TextThatDoesNotFitStartsOnTheNextRow) {
   screen.placeCursor(5, 75);
   screen.writeText("0123456789");

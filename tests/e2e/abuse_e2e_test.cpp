@@ -11,15 +11,17 @@ namespace {
 using testing::fileBytes;
 using testing::TmuxSession;
 
-// With the keys from /dev/null the program ends at once; whatever the
-// terminal then still holds as input is what the shell would read as typed.
+// With the keys from /dev/null the program ends at once, the input past its
+// end while the name is read (failure 62); whatever the terminal then still
+// holds as input is what the shell would read as typed.
 TEST(AbuseInTerminal, NothingIsLeftForTheShellToRead) {
   if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  // The status is the program's, kept across the commands that follow it.
   const std::string command = std::string("sh -c '") + QUOBEX_BINARY +
-                              " < /dev/null; stty -icanon -echo min 0 time 10;"
-                              " cat > left-for-the-shell; stty sane'";
+                              " < /dev/null; status=$?; stty -icanon -echo min 0 time 10;"
+                              " cat > left-for-the-shell; stty sane; exit $status'";
   TmuxSession session(command);
-  EXPECT_EQ(session.waitForExit(std::chrono::seconds(10)), 0);
+  EXPECT_EQ(session.waitForExit(std::chrono::seconds(10)), 62);
   EXPECT_EQ(fileBytes(session.directory() + "/left-for-the-shell"), "");
 }
 

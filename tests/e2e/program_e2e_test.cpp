@@ -30,14 +30,13 @@ class ProgramInTerminal : public ::testing::Test {
     if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   }
 
-  // Starts the program and answers the customer-name question when it is
-  // asked (these tests are about the terminal, not the dialog).
+  // Starts the program and answers the customer-name question, which the
+  // first pass asks (these tests are about the terminal, not the dialog).
   std::unique_ptr<TmuxSession> startPastTheName(const TmuxOptions& options = plainTerminal()) {
     auto session = std::make_unique<TmuxSession>(QUOBEX_BINARY, options);
     EXPECT_TRUE(session->waitForText(4, "BRENDAVIK"));
-    if (session->waitForText(7, "Type customer's name:", std::chrono::milliseconds(500))) {
-      session->sendKeys("Enter");
-    }
+    EXPECT_TRUE(session->waitForText(7, "Type customer's name:", std::chrono::seconds(15)));
+    session->sendKeys("Enter");
     EXPECT_TRUE(session->waitForText(5, "UP ............... Move to next field"));
     return session;
   }

@@ -111,7 +111,7 @@ class VirtualDisplay {
       const std::string name = ":" + std::to_string(number);
       pid_ = spawn({"Xvfb", name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {},
                    directory + "/xvfb.log");
-      const auto deadline = Clock::now() + 10s;
+      const auto deadline = Clock::now() + 30s;
       std::string ignored;
       while (Clock::now() < deadline && !exited(pid_)) {
         if (capture("DISPLAY=" + name + " xdotool getdisplaygeometry 2>/dev/null", ignored)) {
@@ -248,8 +248,9 @@ class XtermSession {
     return false;
   }
 
-  // Captures until the condition holds; false after the deadline.
-  bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = 10s) {
+  // Captures until the condition holds; false after the deadline, which is
+  // generous: a loaded machine starts the X server and xterm slowly.
+  bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = 30s) {
     const auto deadline = Clock::now() + limit;
     while (Clock::now() < deadline) {
       if (snap() && condition()) return true;

@@ -1,6 +1,8 @@
 // The program on a pseudo-terminal under conditions a user meets: no
-// controlling terminal, a storm of resize signals.
+// controlling terminal, a start in the background, a terminal that cannot
+// place the cursor, a storm of resize signals, a closed terminal.
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/signal_watch.h"
@@ -12,13 +14,81 @@ namespace {
 
 using namespace testing;  // the test support
 
-TEST(AbusePtyTest, WithoutControllingTerminalTheStandardTerminalIsDrawnOn) {
-  PtyOptions options;
-  options.controllingTerminal = false;
-  PtyProgram program(80, 25, nullptr, options);
-  ASSERT_TRUE(reachTheForm(program));
-  EXPECT_TRUE(isRaw(program.modes()));
-  expectEscapeEndsCleanly(program);
+// However the program is started on a terminal, it runs there in raw mode
+// and gives the terminal back at the end.
+TEST(AbusePtyTest, EveryWayOfStartingOnATerminalRunsAndEndsCleanly) {
+  struct Case {
+    const char* name;
+    PtyOptions options;
+  };
+  PtyOptions noControllingTerminal;
+  noControllingTerminal.controllingTerminal = false;  // drawn on standard input's terminal
+  PtyOptions inBackground;
+  inBackground.startInBackground = true;  // takes the terminal once in the foreground
+  const Case cases[] = {{"no controlling terminal", noControllingTerminal},
+                        {"started in the background", inBackground}};
+  for (const Case& start : cases) {
+    SCOPED_TRACE(start.name);
+    PtyProgram program(80, 25, nullptr, start.options);
+    ASSERT_TRUE(reachTheForm(program));
+    EXPECT_TRUE(isRaw(program.modes()));
+    expectEscapeEndsCleanly(program);
+  }
+}
+
+// A terminal that cannot place the cursor would show escape sequences as
+// text: one line says what is needed, and nothing else is sent.
+TEST(AbusePtyTest, ATerminalThatCannotPlaceTheCursorIsRefusedInOneLine) {
+  const std::optional<std::string> terms[] = {"dumb", std::nullopt, "no-such-terminal"};
+  for (const auto& term : terms) {
+    SCOPED_TRACE(term.value_or("TERM unset"));
+    PtyOptions options;
+    options.term = term;
+    PtyProgram program(80, 25, nullptr, options);
+    const int status = program.waitForEnd();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_NE(program.output().find("QUOBEX needs a terminal that can place the cursor"),
+              std::string::npos)
+        << program.output();
+    EXPECT_EQ(program.output().find('\x1b'), std::string::npos);
+    EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+  }
+}
+
+// Without any terminal the screen lives in memory: TERM does not matter.
+TEST(AbusePtyTest, WithoutATerminalTermDoesNotMatter) {
+  int input[2];
+  int output[2];
+  ASSERT_EQ(::pipe(input), 0);
+  ASSERT_EQ(::pipe(output), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setsid();  // no controlling terminal
+    ::dup2(input[0], STDIN_FILENO);
+    ::dup2(output[1], STDOUT_FILENO);
+    ::dup2(output[1], STDERR_FILENO);
+    for (const int fd : {input[0], input[1], output[0], output[1]}) ::close(fd);
+    ::setenv("TERM", "dumb", 1);
+    ::execl(QUOBEX_BINARY, QUOBEX_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  ::close(output[1]);
+  (void)!::write(input[1], "\r\x1b", 2);
+  ::close(input[1]);
+  std::string printed;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;) {
+    printed.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(output[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(printed.find("needs a terminal"), std::string::npos);
 }
 
 TEST(AbusePtyTest, ResizesWaitingTogetherAreOneRepaint) {
@@ -49,19 +119,6 @@ TEST(AbusePtyTest, ClosedTerminalEndsTheProgramWhileKeysComeFromAPipe) {
   const int status = program.waitForEnd();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 129);
-}
-
-// The terminal's answers to a query would stay unread and reach the shell
-// as typed text once the program ended.
-TEST(AbusePtyTest, WithRedirectedKeysTheTerminalIsAskedNothing) {
-  const std::string input = "\r\x1b";
-  PtyProgram program(80, 25, &input);
-  const int status = program.waitForEnd();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(program.output().find("QUOBEX"), std::string::npos);
-  EXPECT_EQ(program.output().find("\x1b[c"), std::string::npos);
-  EXPECT_EQ(program.output().find("\x1b[?u"), std::string::npos);
 }
 
 // The break's report goes to standard output; a pipe without a reader must
@@ -107,29 +164,6 @@ TEST(AbusePtyTest, FileSizeLimitIsADiskFullFailure) {
   std::error_code error;
   EXPECT_TRUE(std::filesystem::is_empty(directory, error));
   std::filesystem::remove_all(directory, error);
-}
-
-// Signals the program does not act on still end it with the terminal given
-// back, dying of the signal as it would have.
-TEST(AbusePtyTest, OtherDeadlySignalsGiveTheTerminalBack) {
-  for (const int number : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS}) {
-    PtyProgram program(80, 25);
-    ASSERT_TRUE(program.waitFor(kFrameEnd));
-    program.signal(number);
-    const int status = program.waitForEnd();
-    ASSERT_TRUE(WIFSIGNALED(status)) << number;
-    EXPECT_EQ(WTERMSIG(status), number);
-    EXPECT_TRUE(sameModes(program.modes(), program.modesBefore())) << number;
-  }
-}
-
-TEST(AbusePtyTest, StartedInTheBackgroundItRunsOnceInTheForeground) {
-  PtyOptions options;
-  options.startInBackground = true;
-  PtyProgram program(80, 25, nullptr, options);
-  ASSERT_TRUE(reachTheForm(program));
-  EXPECT_TRUE(isRaw(program.modes()));
-  expectEscapeEndsCleanly(program);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "console/failure.h"
 #include "console/key_reader.h"
@@ -42,7 +43,7 @@ class TerminalKeys : public ::testing::Test {
 };
 
 TEST_F(TerminalKeys, KeysComeInTheOrderTypedAndNothingWaitsWithoutInput) {
-  TerminalKeySource keys(slave_, signals_, nullptr);
+  TerminalKeySource keys(slave_, signals_);
   EXPECT_FALSE(keys.keyWaiting());
   type("a\x1b[A\r");
   EXPECT_TRUE(keys.keyWaiting());
@@ -53,7 +54,7 @@ TEST_F(TerminalKeys, KeysComeInTheOrderTypedAndNothingWaitsWithoutInput) {
 }
 
 TEST_F(TerminalKeys, LoneEscapeComesAfterTheTimeoutWithoutSpinning) {
-  TerminalKeySource keys(slave_, signals_, nullptr);
+  TerminalKeySource keys(slave_, signals_);
   type("\x1b");
   EXPECT_FALSE(keys.keyWaiting());  // may still be the start of a sequence
   const auto started = std::chrono::steady_clock::now();
@@ -67,7 +68,7 @@ TEST_F(TerminalKeys, LoneEscapeComesAfterTheTimeoutWithoutSpinning) {
 }
 
 TEST_F(TerminalKeys, InterruptIsControlBreakAndTerminateEndsTheProgram) {
-  TerminalKeySource keys(slave_, signals_, nullptr);
+  TerminalKeySource keys(slave_, signals_);
   ::raise(SIGINT);
   EXPECT_TRUE(keys.keyWaiting());
   EXPECT_EQ(keys.takeKey(), kCtrlBreak);
@@ -82,12 +83,62 @@ TEST_F(TerminalKeys, InterruptIsControlBreakAndTerminateEndsTheProgram) {
 }
 
 TEST_F(TerminalKeys, DiscardThrowsAwayWhatWaits) {
-  TerminalKeySource keys(slave_, signals_, nullptr);
+  TerminalKeySource keys(slave_, signals_);
   type("abc");
   keys.discardWaiting();
   EXPECT_FALSE(keys.keyWaiting());
   type("d");
   EXPECT_EQ(keys.takeKey(), (KeyPair{'d', 0}));
+}
+
+// The terminal's answers go to the hooks and are no keys; ALT+P, which
+// starts the same way, stays a key.
+TEST_F(TerminalKeys, TheTerminalsAnswersGoToTheHooks) {
+  std::vector<int> styles;
+  int protocolAnswers = 0;
+  TerminalHooks hooks;
+  hooks.cursorStyleAnswered = [&styles](int style) { styles.push_back(style); };
+  hooks.keyboardProtocolAnswered = [&protocolAnswers] { ++protocolAnswers; };
+  TerminalKeySource keys(slave_, signals_, hooks);
+  type("\x1b[?0u\x1bP1$r2 q\x1b\\\x1bP0$r\x1b\\\x1b[?62;22ca");
+  EXPECT_EQ(keys.takeKey(), (KeyPair{'a', 0}));
+  EXPECT_EQ(styles, std::vector<int>{2});
+  EXPECT_EQ(protocolAnswers, 1);
+  type("\x1bP");
+  EXPECT_EQ(keys.takeKey(), (KeyPair{0, 25}));  // ALT+SHIFT+P
+}
+
+// While the screen cannot be shown, typed keys are dropped; SIGINT from
+// outside still comes as CTRL+BREAK.
+TEST_F(TerminalKeys, KeysAreDroppedWhileTheScreenIsNotShown) {
+  bool shown = false;
+  TerminalHooks hooks;
+  hooks.screenShown = [&shown] { return shown; };
+  TerminalKeySource keys(slave_, signals_, hooks);
+  type("\x1b[Cx\r");
+  EXPECT_FALSE(keys.keyWaiting());
+  ::raise(SIGINT);
+  EXPECT_TRUE(keys.keyWaiting());
+  EXPECT_EQ(keys.takeKey(), kCtrlBreak);
+  shown = true;
+  type("y");
+  EXPECT_EQ(keys.takeKey(), (KeyPair{'y', 0}));
+}
+
+// Discarding runs on the way to an end (the break's report): a SIGTERM then
+// does not cut it short, it ends the program at the next wait.
+TEST_F(TerminalKeys, AnEndAskedForWhileDiscardingComesAtTheNextWait) {
+  TerminalKeySource keys(slave_, signals_);
+  type("abc");
+  ::raise(SIGTERM);
+  EXPECT_NO_THROW(keys.discardWaiting());
+  try {
+    keys.waitForKey();
+    ADD_FAILURE() << "SIGTERM was lost";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.cause, EndCause::Signal);
+    EXPECT_EQ(end.signal, SIGTERM);
+  }
 }
 
 TEST(StdinKeysTest, EachByteIsAKeyUntilTheEnd) {

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "console/text_screen.h"
+#include "platform/terminal_undo.h"
 #include "support/vterm_screen.h"
 
 namespace quobex {
@@ -49,6 +52,8 @@ class PseudoTerminal {
     ::tcgetattr(slave_, &now);
     return now;
   }
+  const termios& modesBefore() const { return before_; }
+  void setModes(const termios& modes) { ::tcsetattr(slave_, TCSANOW, &modes); }
   bool modesAsBefore() const {
     const termios now = modes();
     return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
@@ -60,6 +65,16 @@ class PseudoTerminal {
   int slave_ = -1;
   termios before_{};
 };
+
+// The cursor styles (DECSCUSR) among the bytes, in order.
+std::vector<std::string> cursorStylesSent(const std::string& bytes) {
+  std::vector<std::string> styles;
+  for (std::size_t at = bytes.find(" q"); at != std::string::npos; at = bytes.find(" q", at + 2)) {
+    const std::size_t start = bytes.rfind("\x1b[", at);
+    if (start != std::string::npos) styles.push_back(bytes.substr(start + 2, at - start - 2));
+  }
+  return styles;
+}
 
 ScreenImage imageWithText(const std::string& text, bool cursorVisible) {
   ScreenImage image;
@@ -74,7 +89,9 @@ TEST(TerminalDisplayTest, TakesRawModeAsksForTheKeyboardProtocolAndGivesEverythi
   PseudoTerminal terminal;
   TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
   EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
-  EXPECT_EQ(terminal.sent(), "\x1b[?u\x1b[c");
+  // The keyboard protocol, the cursor style, the device attributes (answered
+  // last by every terminal).
+  EXPECT_EQ(terminal.sent(), "\x1b[?u\x1bP$q q\x1b\\\x1b[c");
 
   const ScreenImage image = imageWithText("QUOBEX", false);
   display.present(image);
@@ -116,16 +133,96 @@ TEST(TerminalDisplayTest, SuspendGivesTheTerminalBackAndResumeRepaintsEverything
   TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
   display.present(imageWithText("QUOBEX", true));
   terminal.sent();
-  display.suspend();
+  display.handle(TerminalEvent::Stop);
   EXPECT_TRUE(terminal.modesAsBefore());
   display.present(imageWithText("QUOBEY", true));  // kept, not drawn
   EXPECT_EQ(terminal.sent().find("QUOBEY"), std::string::npos);
-  display.resume();
+  display.handle(TerminalEvent::Continue);
   EXPECT_NE(terminal.modes().c_lflag & ICANON, ICANON);
   Emulator emulator;
   emulator.feed(terminal.sent());
   EXPECT_EQ(emulator.rowText(1).substr(0, 6), "QUOBEY");
   display.restore();
+  EXPECT_TRUE(terminal.modesAsBefore());
+}
+
+// A stop without notice (SIGSTOP), the shell's own modes, then the continue:
+// the program's modes come back though the display never gave them up, and
+// the end still gives back the modes from before the start.
+TEST(TerminalDisplayTest, ContinueWhileHeldSetsTheProgramsModesAgain) {
+  PseudoTerminal terminal;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  display.present(imageWithText("QUOBEX", true));
+  terminal.sent();
+  terminal.setModes(terminal.modesBefore());
+  display.handle(TerminalEvent::Continue);
+  EXPECT_EQ(display.phase(), TerminalPhase::Held);
+  EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  Emulator emulator;
+  emulator.feed(terminal.sent());
+  EXPECT_EQ(emulator.rowText(1).substr(0, 6), "QUOBEX");  // painted whole again
+  display.restore();
+  EXPECT_TRUE(terminal.modesAsBefore());
+}
+
+TEST(TerminalDisplayTest, KeypadTransmitModeIsOnWhileHeldAndTheToldCursorStyleIsGivenBack) {
+  PseudoTerminal terminal;
+  TerminalDisplayOptions options;
+  options.keypadTransmitOn = "\x1b[?1h\x1b=";
+  options.keypadTransmitOff = "\x1b[?1l\x1b>";
+  TerminalDisplay display(terminal.slave(), options);
+  EXPECT_NE(terminal.sent().find("\x1b[?1h\x1b="), std::string::npos);
+  display.cursorStyleAnswered(2);
+  display.present(imageWithText("A", true));
+  terminal.sent();
+
+  display.handle(TerminalEvent::Stop);
+  std::string given = terminal.sent();
+  EXPECT_NE(given.find("\x1b[?1l\x1b>"), std::string::npos);
+  EXPECT_NE(given.find("\x1b[2 q"), std::string::npos);
+  EXPECT_EQ(given.find("\x1b[0 q"), std::string::npos);
+
+  display.handle(TerminalEvent::Continue);
+  EXPECT_NE(terminal.sent().find("\x1b[?1h\x1b="), std::string::npos);
+  display.restore();
+  given = terminal.sent();
+  EXPECT_NE(given.find("\x1b[?1l\x1b>"), std::string::npos);
+  EXPECT_NE(given.find("\x1b[2 q"), std::string::npos);
+}
+
+// The screen's start-up cursor shape is the terminal's own: a frame that
+// shows it gives the terminal its own style back, not an underline.
+TEST(TerminalDisplayTest, TheStartupCursorShapeIsTheTerminalsOwn) {
+  PseudoTerminal terminal;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  display.cursorStyleAnswered(2);
+  ScreenImage image = imageWithText("A", true);  // a tall block
+  display.present(image);
+  EXPECT_NE(terminal.sent().find("\x1b[1 q"), std::string::npos);
+  image.cursor.startLine = kStartupStartLine;
+  image.cursor.stopLine = kStartupStopLine;
+  display.present(image);
+  EXPECT_EQ(cursorStylesSent(terminal.sent()), std::vector<std::string>{"2"});
+  display.present(image);
+  EXPECT_EQ(terminal.sent(), "");
+}
+
+// The copy kept for a crash gives back what the program holds, and nothing
+// once the terminal was given back.
+TEST(TerminalDisplayTest, TheCrashCopyFollowsTheLifecycle) {
+  PseudoTerminal terminal;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  display.present(imageWithText("A", false));
+  terminal.sent();
+  display.handle(TerminalEvent::Stop);
+  terminal.sent();
+  terminal.setModes(terminal.modesBefore());
+  restoreTerminalAfterCrash();
+  EXPECT_EQ(terminal.sent(), "");
+  display.handle(TerminalEvent::Continue);
+  terminal.sent();
+  restoreTerminalAfterCrash();
+  EXPECT_NE(terminal.sent().find("\x1b[?25h"), std::string::npos);
   EXPECT_TRUE(terminal.modesAsBefore());
 }
 

@@ -1,6 +1,10 @@
 // The program on a pseudo-terminal: raw mode while it runs, the terminal
-// given back at every end (ESCAPE, SIGTERM, SIGHUP, a crash, a stop), the
-// keyboard protocol switched on and off, the message of a small terminal.
+// given back at every end (ESCAPE, SIGTERM, SIGHUP, a crash, a stop), taken
+// again after every continue, the keyboard protocol and keypad-transmit mode
+// switched on and off, the cursor shape given back as the terminal told it,
+// the message of a small terminal.
+#include <vector>
+
 #include "support/pty_program.h"
 
 namespace quobex {
@@ -8,38 +12,53 @@ namespace {
 
 using namespace testing;  // the test support
 
+// xterm's keypad-transmit mode on and off, as its terminfo entry gives them.
+constexpr const char* kKeypadTransmitOn = "\x1b[?1h\x1b=";
+constexpr const char* kKeypadTransmitOff = "\x1b[?1l\x1b>";
+constexpr const char* kTerminalQueries = "\x1b[?u\x1bP$q q\x1b\\\x1b[c";
+
 TEST(TerminalPtyTest, RawWhileRunningAndGivenBackAfterEscape) {
   PtyProgram program(80, 25);
   ASSERT_TRUE(reachTheForm(program));
   EXPECT_TRUE(isRaw(program.modes()));
+  EXPECT_NE(program.output().find(kKeypadTransmitOn), std::string::npos);
   expectEscapeEndsCleanly(program);
   const std::string end = program.outputSinceWait();
   EXPECT_NE(end.find("\x1b[0 q"), std::string::npos);  // the terminal's own cursor shape
   EXPECT_NE(end.find("\x1b[0m"), std::string::npos);   // normal colours for the shell
+  EXPECT_NE(end.find(kKeypadTransmitOff), std::string::npos);
 }
 
-TEST(TerminalPtyTest, TerminatingSignalsEndThroughTheEndSequence) {
-  for (const int number : {SIGTERM, SIGHUP}) {
-    PtyProgram program(80, 25);
-    ASSERT_TRUE(program.waitFor(kFrameEnd));
-    program.signal(number);
-    const int status = program.waitForEnd();
-    ASSERT_TRUE(WIFEXITED(status)) << number;
-    EXPECT_EQ(WEXITSTATUS(status), 128 + number);
-    EXPECT_TRUE(sameModes(program.modes(), program.modesBefore())) << number;
-  }
-}
+// Signals from outside that end the program: those it acts on end through
+// the end sequence; the others (crashes among them) give the terminal back
+// from the copy kept for them, and the program dies of the signal.
+struct EndingSignal {
+  int number;
+  bool endSequence;
+};
 
-TEST(TerminalPtyTest, CrashGivesTheTerminalBackAndDiesOfTheSignal) {
-  for (const int number : {SIGSEGV, SIGABRT}) {
+TEST(TerminalPtyTest, EverySignalThatEndsTheProgramGivesTheTerminalBack) {
+  const EndingSignal cases[] = {
+      {SIGTERM, true},  {SIGHUP, true},   {SIGSEGV, false}, {SIGABRT, false},
+      {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false}, {SIGVTALRM, false},
+      {SIGPROF, false}, {SIGXCPU, false}, {SIGSYS, false},
+  };
+  for (const EndingSignal& signal : cases) {
     PtyProgram program(80, 25);
-    ASSERT_TRUE(program.waitFor(kFrameEnd));
-    program.signal(number);
+    ASSERT_TRUE(reachTheNamePrompt(program)) << signal.number;
+    program.signal(signal.number);
     const int status = program.waitForEnd();
-    ASSERT_TRUE(WIFSIGNALED(status)) << number;
-    EXPECT_EQ(WTERMSIG(status), number);
-    EXPECT_TRUE(sameModes(program.modes(), program.modesBefore())) << number;
-    EXPECT_NE(program.outputSinceWait().find("\x1b[0 q"), std::string::npos) << number;
+    if (signal.endSequence) {
+      ASSERT_TRUE(WIFEXITED(status)) << signal.number;
+      EXPECT_EQ(WEXITSTATUS(status), 128 + signal.number);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << signal.number;
+      EXPECT_EQ(WTERMSIG(status), signal.number);
+    }
+    EXPECT_TRUE(sameModes(program.modes(), program.modesBefore())) << signal.number;
+    const std::string end = program.outputSinceWait();
+    EXPECT_NE(end.find("\x1b[0 q"), std::string::npos) << signal.number;
+    EXPECT_NE(end.find(kKeypadTransmitOff), std::string::npos) << signal.number;
   }
 }
 
@@ -58,13 +77,36 @@ TEST(TerminalPtyTest, StopFromOutsideGivesTheTerminalBackAndContinueRepaints) {
   EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
 }
 
+// A stop that cannot be caught gives no notice; the shell then sets its own
+// modes. On the continue the program takes its modes again: ESCAPE still
+// reaches it at once.
+TEST(TerminalPtyTest, AfterAStopWithoutNoticeAndTheShellsModesTheContinueTakesRawModeAgain) {
+  PtyProgram program(80, 25);
+  ASSERT_TRUE(program.waitFor(kTerminalQueries));
+  program.send("\x1b[?0u\x1b[?62;22c");  // the keyboard protocol is spoken
+  ASSERT_TRUE(reachTheForm(program));
+  program.signal(SIGSTOP);
+  ASSERT_TRUE(program.waitForStopped(true));
+  program.setModes(program.modesBefore());
+  ASSERT_FALSE(isRaw(program.modes()));
+  program.signal(SIGCONT);
+  ASSERT_TRUE(program.waitFor("BRENDAVIK"));
+  EXPECT_TRUE(isRaw(program.modes()));
+  EXPECT_NE(program.output().rfind("\x1b[=1u"), std::string::npos);  // the protocol's flags again
+  EXPECT_NE(program.output().rfind(kKeypadTransmitOn), program.output().find(kKeypadTransmitOn));
+  program.send("\x1b[27u");  // ESCAPE as the protocol reports it
+  const int status = program.waitForEnd();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+}
+
 // SIGINT from outside stands for CTRL+BREAK: while a line is typed it breaks.
 TEST(TerminalPtyTest, InterruptFromOutsideIsControlBreak) {
   PtyProgram program(80, 25);
-  ASSERT_TRUE(program.waitFor("BRENDAVIK"));
-  if (!program.waitFor("customer's name", 1s)) GTEST_SKIP() << "no line is typed at the start";
+  ASSERT_TRUE(reachTheNamePrompt(program));
   program.send("Bob");
-  ASSERT_TRUE(program.waitFor("b"));
+  ASSERT_TRUE(program.waitForScreen("Type customer's name: ? Bob"));
   program.signal(SIGINT);
   ASSERT_TRUE(program.waitForScreen("Bob*Break*"));
   ASSERT_TRUE(program.waitForScreen("Hit any key to return to system"));
@@ -79,7 +121,7 @@ TEST(TerminalPtyTest, InterruptFromOutsideIsControlBreak) {
 
 TEST(TerminalPtyTest, KeyboardProtocolIsSwitchedOnWhenAnsweredAndOffAtTheEnd) {
   PtyProgram program(80, 25);
-  ASSERT_TRUE(program.waitFor("\x1b[?u\x1b[c"));
+  ASSERT_TRUE(program.waitFor(kTerminalQueries));
   program.send("\x1b[?0u\x1b[?62;22c");
   ASSERT_TRUE(reachTheForm(program));
   EXPECT_NE(program.output().find("\x1b[>1u"), std::string::npos);
@@ -100,6 +142,80 @@ TEST(TerminalPtyTest, WithoutTheProtocolTheQueryIsAllThatIsSent) {
   EXPECT_EQ(program.output().find("\x1b[<u"), std::string::npos);
 }
 
+// Every cursor style sent from the start of the end on.
+std::vector<std::string> cursorStylesIn(const std::string& bytes) {
+  std::vector<std::string> styles;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+       at = bytes.find("\x1b[", at + 2)) {
+    const std::size_t end = bytes.find(" q", at);
+    if (end == std::string::npos) break;
+    const std::string parameters = bytes.substr(at + 2, end - at - 2);
+    if (!parameters.empty() && parameters.find_first_not_of("0123456789") == std::string::npos) {
+      styles.push_back(parameters);
+    }
+  }
+  return styles;
+}
+
+// The terminal tells its cursor style (a steady block, 2): that style is
+// given back, and nothing else is set on the way to the end. A terminal that
+// tells nothing gets its default (0).
+TEST(TerminalPtyTest, TheCursorStyleTheTerminalToldIsGivenBackAndNoOtherBeforeTheEnd) {
+  struct Case {
+    std::string answer;
+    std::string givenBack;
+  };
+  const Case cases[] = {{"\x1bP1$r2 q\x1b\\\x1b[?62;22c", "2"},
+                        {"\x1bP0$r\x1b\\\x1b[?62;22c", "0"},
+                        {"\x1b[?62;22c", "0"}};
+  for (const Case& answer : cases) {
+    PtyProgram program(80, 25);
+    ASSERT_TRUE(program.waitFor(kTerminalQueries));
+    program.send(answer.answer);
+    ASSERT_TRUE(reachTheForm(program));
+    program.waitFor("settled", 100ms);
+    program.send("\x1b");
+    const std::size_t endStart = program.output().size();
+    ASSERT_EQ(WEXITSTATUS(program.waitForEnd()), 0);
+    const auto styles = cursorStylesIn(program.output().substr(endStart));
+    ASSERT_FALSE(styles.empty()) << answer.givenBack;
+    for (const std::string& style : styles) EXPECT_EQ(style, answer.givenBack);
+    EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+  }
+}
+
+// Keys from redirected standard input drive the program while the screen is
+// drawn on the terminal; the end of the input, or an input closed from the
+// start ("<&-"), ends it: normally on the form, with failure 62 (input past
+// end of file) while the name is read. The terminal is asked nothing: its
+// answers would stay unread and reach the shell as typed text.
+TEST(TerminalPtyTest, RedirectedInputDrivesTheProgramUntilItEnds) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> input;
+    int status;
+  };
+  const Case cases[] = {
+      // ENTER (the name), ESCAPE (the form's), then the end of the input.
+      {"ENTER then ESCAPE", "\r\x1b", 0},
+      {"ENTER then the end", "\r", 0},
+      {"nothing", "", 62},
+      {"closed", std::nullopt, 62},
+  };
+  for (const Case& redirected : cases) {
+    PtyOptions options;
+    options.closeStandardInput = !redirected.input;
+    PtyProgram program(80, 25, redirected.input ? &*redirected.input : nullptr, options);
+    const int status = program.waitForEnd();
+    ASSERT_TRUE(WIFEXITED(status)) << redirected.name;
+    EXPECT_EQ(WEXITSTATUS(status), redirected.status) << redirected.name;
+    EXPECT_NE(program.output().find("QUOBEX"), std::string::npos) << redirected.name;
+    EXPECT_TRUE(sameModes(program.modes(), program.modesBefore())) << redirected.name;
+    EXPECT_EQ(program.output().find("\x1b[c"), std::string::npos) << redirected.name;
+    EXPECT_EQ(program.output().find("\x1b[?u"), std::string::npos) << redirected.name;
+  }
+}
+
 TEST(TerminalPtyTest, SmallTerminalShowsAMessageUntilItIsLargeEnough) {
   PtyProgram program(60, 20);
   ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
@@ -110,24 +226,34 @@ TEST(TerminalPtyTest, SmallTerminalShowsAMessageUntilItIsLargeEnough) {
   EXPECT_EQ(WEXITSTATUS(program.waitForEnd()), 0);
 }
 
-TEST(TerminalPtyTest, RedirectedInputDrivesTheProgramWhileTheScreenIsDrawn) {
-  // ENTER (the name, or the form's ENTER), then ESCAPE (the form's, or the
-  // question's answer), then the end of the input.
-  const std::string input = "\r\x1b";
-  PtyProgram program(80, 25, &input);
-  const int status = program.waitForEnd();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(program.output().find("QUOBEX"), std::string::npos);
-  EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
-}
-
-TEST(TerminalPtyTest, EndOfRedirectedInputEndsNormally) {
-  const std::string input = "\r";
-  PtyProgram program(80, 25, &input);
-  const int status = program.waitForEnd();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+// While the message is up the screen cannot be seen: typed keys are thrown
+// away, SIGINT from outside still breaks.
+TEST(TerminalPtyTest, KeysWhileTheTerminalIsTooSmallAreDropped) {
+  {
+    PtyProgram program(60, 20);
+    ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
+    program.send("Zed\r\x1b");
+    program.waitFor("settled", 200ms);
+    program.resize(80, 25);
+    ASSERT_TRUE(reachTheNamePrompt(program));
+    program.send("Amy");
+    ASSERT_TRUE(program.waitForScreen("Type customer's name: ? Amy"));
+    program.send("\r");
+    ASSERT_TRUE(program.waitFor("Move to next field"));
+    expectEscapeEndsCleanly(program);
+  }
+  {
+    PtyProgram program(60, 20);
+    ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
+    program.signal(SIGINT);
+    // The break's prompt waits for a key the small terminal cannot take.
+    program.waitFor("settled", 500ms);
+    program.signal(SIGTERM);
+    const int status = program.waitForEnd();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+  }
 }
 
 }  // namespace

@@ -2,22 +2,27 @@
 // replaced whole, and every failure leaving the previous report as it was.
 #include <fcntl.h>
 #include <grp.h>
+#include <limits.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -25,101 +30,20 @@
 #include "platform/devices.h"
 #include "support/expected_report.h"
 #include "support/file_bytes.h"
+#include "support/report_file_fixture.h"
 
 namespace quobex {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::asUnprivilegedUser;
 using testing::fileBytes;
-
-void writeFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-// The failure a report ends with, 0 when it is written.
-int reportFailure(const std::string& customer, const ServerProfile& profile = {}) {
-  MachineDevices devices = makeMachineDevices();
-  OutputChannels channels(*devices.printers, *devices.files);
-  try {
-    writeReport(channels, OutputDestination::ReportFile, customer, computeRamRequirement(profile),
-                profile);
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.cause, EndCause::Failure);
-    EXPECT_EQ(longFailureLine(end).rfind(
-                  std::string(failureText(end.number)) + " in module QUOBEX3  at address ", 0),
-              0u)
-        << longFailureLine(end);
-    return end.number;
-  }
-  return 0;
-}
-
-// Runs the action in a child process and gives its exit status, or -1 when
-// it was killed.
-int inChild(const std::function<int()>& action) {
-  const pid_t child = fork();
-  if (child == 0) {
-    int status = 100;
-    try {
-      status = action();
-    } catch (...) {
-    }
-    std::fflush(nullptr);
-    _exit(status);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-constexpr int kCannotRun = 99;
-
-// Runs the action in a child process as the user "nobody" when run as root,
-// else as the user running the tests; gives the action's result.
-int asUnprivilegedUser(const std::function<int()>& action) {
-  const passwd* nobody = getpwnam("nobody");
-  if (getuid() == 0 && nobody == nullptr) return kCannotRun;
-  const uid_t uid = nobody != nullptr ? nobody->pw_uid : 0;
-  const gid_t gid = nobody != nullptr ? nobody->pw_gid : 0;
-  return inChild([&] {
-    if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
-      return kCannotRun;
-    }
-    return action();
-  });
-}
-
-class ReportFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quobex-report-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = pattern;
-    previous = fs::current_path();
-    fs::current_path(directory);
-  }
-  void TearDown() override {
-    fs::current_path(previous);
-    std::error_code ignored;
-    fs::permissions(directory, fs::perms::owner_all, ignored);
-    fs::remove_all(directory, ignored);
-  }
-
-  // Nothing but the named entries is left in the directory: no temporary
-  // file survives.
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path directory;
-  fs::path previous;
-  const std::string oldReport = "the previous report\r\n\f\r\n";
-};
+using testing::inChild;
+using testing::inodeOf;
+using testing::kCannotRun;
+using testing::reportFailure;
+using testing::ReportFileTest;
+using testing::writeFile;
 
 TEST_F(ReportFileTest, StartValuesAndHighsByteForByte) {
   ASSERT_EQ(reportFailure("Acme"), 0);
@@ -206,34 +130,43 @@ TEST_F(ReportFileTest, FullDiskLeavesThePreviousReport) {
   EXPECT_EQ(status, 61);
 }
 
-// The directory may not be written by the user, though the report itself
-// may: the new report cannot be put beside the old one, and the old one
-// stays.
-TEST_F(ReportFileTest, DirectoryNotWritableLeavesThePreviousReport) {
-  writeFile("QUOBEX.TXT", oldReport);
-  fs::permissions("QUOBEX.TXT", fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
-                                    ~fs::perms::others_exec);
-  fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec);
-  const int status = asUnprivilegedUser([] { return reportFailure("Acme"); });
-  if (status == kCannotRun) GTEST_SKIP() << "no unprivileged user to run as";
-  EXPECT_EQ(status, 75);
-  EXPECT_EQ(fileBytes("QUOBEX.TXT"), oldReport);
-  EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
-}
-
-// A report the user may not write is refused, not replaced, even in a
-// directory open to all.
-TEST_F(ReportFileTest, ReadOnlyReportIsRefused) {
-  writeFile("QUOBEX.TXT", oldReport);
-  fs::permissions("QUOBEX.TXT",
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(directory, fs::perms::all);
-  const int status = asUnprivilegedUser([] { return reportFailure("Acme"); });
-  if (status == kCannotRun) GTEST_SKIP() << "no unprivileged user to run as";
-  EXPECT_EQ(status, 75);
-  EXPECT_EQ(fileBytes("QUOBEX.TXT"), oldReport);
-  EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
+// Permissions of the report and of its directory, for a user who is not
+// root: a report the user may not write is refused, not replaced, even in a
+// directory open to all; a report the user may write is rewritten in place
+// when the directory may not be written.
+TEST_F(ReportFileTest, PermissionsOfTheReportAndItsDirectory) {
+  using fs::perms;
+  const perms readOnly = perms::owner_read | perms::group_read | perms::others_read;
+  const perms readWrite = readOnly | perms::owner_write | perms::group_write | perms::others_write;
+  const perms openDirectory = perms::all;
+  const perms closedDirectory = perms::owner_all | perms::group_read | perms::group_exec |
+                                perms::others_read | perms::others_exec;
+  struct Case {
+    const char* what;
+    perms report;
+    perms directory;
+    int failure;
+  };
+  const Case cases[] = {
+      {"read-only report, open directory", readOnly, openDirectory, 75},
+      {"writable report, closed directory", readWrite, closedDirectory, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::permissions(directory, perms::owner_all);
+    fs::remove("QUOBEX.TXT");
+    writeFile("QUOBEX.TXT", oldReport);
+    fs::permissions("QUOBEX.TXT", c.report);
+    fs::permissions(directory, c.directory);
+    const ino_t inode = inodeOf("QUOBEX.TXT");
+    const int status = asUnprivilegedUser([] { return reportFailure("Acme"); });
+    if (status == kCannotRun) GTEST_SKIP() << "no unprivileged user to run as";
+    EXPECT_EQ(status, c.failure);
+    EXPECT_EQ(fileBytes("QUOBEX.TXT"),
+              c.failure == 0 ? testing::expectedStartReport("Acme") : oldReport);
+    EXPECT_EQ(inodeOf("QUOBEX.TXT"), inode);
+    EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
+  }
 }
 
 TEST_F(ReportFileTest, DirectoryNamedLikeTheReport) {
@@ -262,6 +195,211 @@ TEST_F(ReportFileTest, NoFreeHandleIsTooManyFiles) {
   });
   EXPECT_EQ(status, 67);
   EXPECT_EQ(fileBytes("QUOBEX.TXT"), oldReport);
+  EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
+}
+
+namespace deep {
+
+// Makes and enters directories below the current one until the current
+// directory's path is `length` bytes long.
+bool enterDirectoryOfLength(std::size_t length) {
+  std::size_t current = fs::current_path().string().size();
+  while (current < length) {
+    const std::size_t remaining = length - current;
+    std::size_t name = std::min<std::size_t>(200, remaining - 1);
+    // Leave no single byte for a last component that could not hold a name.
+    if (remaining - name - 1 == 1) --name;
+    if (name == 0) return false;
+    const std::string component(name, 'd');
+    if (mkdir(component.c_str(), 0700) != 0 || chdir(component.c_str()) != 0) return false;
+    current += name + 1;
+  }
+  return current == length;
+}
+
+}  // namespace deep
+
+// The report goes into a directory however deep, up to the system's own
+// limit of a path's length; a path beyond it is a bad file name.
+TEST_F(ReportFileTest, DeepDirectoriesUpToTheSystemsPathLimit) {
+  struct Case {
+    std::size_t directoryLength;
+    int failure;
+  };
+  // The full path is the directory and "/QUOBEX.TXT", 11 bytes more.
+  const Case cases[] = {{200, 0}, {4000, 0}, {PATH_MAX - 11, 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directoryLength);
+    fs::current_path(directory);
+    const std::string own = std::to_string(c.directoryLength);
+    ASSERT_TRUE(fs::create_directory(own));
+    fs::current_path(own);
+    ASSERT_TRUE(deep::enterDirectoryOfLength(c.directoryLength));
+    writeFile("QUOBEX.TXT", oldReport);
+    EXPECT_EQ(reportFailure("Acme"), c.failure);
+    EXPECT_EQ(fileBytes("QUOBEX.TXT"),
+              c.failure == 0 ? testing::expectedStartReport("Acme") : oldReport);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1);
+  }
+}
+
+namespace identity {
+
+// What makes a file the file it is, beside its bytes.
+struct Identity {
+  ino_t inode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+  nlink_t links = 0;
+  std::string attributes;  // every extended attribute: "name=value;" in listed order
+  bool operator==(const Identity&) const = default;
+};
+
+constexpr const char* kAttribute = "user.quobex-origin";
+
+std::string attributesOf(const fs::path& path) {
+  std::string names(4096, '\0');
+  const ssize_t size = listxattr(path.c_str(), names.data(), names.size());
+  if (size <= 0) return {};
+  names.resize(static_cast<std::size_t>(size));
+  std::string all;
+  for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const std::string name = names.c_str() + at;
+    std::string value(4096, '\0');
+    const ssize_t length = getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    value.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    all += name + "=" + value + ";";
+  }
+  return all;
+}
+
+Identity identityOf(const fs::path& path) {
+  Identity identity;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return identity;
+  return {info.st_ino, info.st_uid, info.st_gid, info.st_mode, info.st_nlink, attributesOf(path)};
+}
+
+// Gives the user "nobody" read and write access through an access control
+// list, written as the kernel stores it (version 2, then entries of tag,
+// permissions and id, little-endian).
+bool grantNobodyAccess(const char* path) {
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) return false;
+  std::string acl;
+  const auto put = [&acl](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) acl += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  const auto entry = [&put](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+    put(tag, 2);
+    put(permissions, 2);
+    put(id, 4);
+  };
+  constexpr std::uint32_t kNoId = 0xffffffff;
+  put(2, 4);
+  entry(0x01, 6, kNoId);           // the owner: read, write
+  entry(0x02, 6, nobody->pw_uid);  // nobody: read, write
+  entry(0x04, 4, kNoId);           // the group: read
+  entry(0x10, 6, kNoId);           // the mask: read, write
+  entry(0x20, 4, kNoId);           // others: read
+  return setxattr(path, "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+}
+
+std::ostream& operator<<(std::ostream& out, const Identity& identity) {
+  return out << "inode " << identity.inode << " owner " << identity.owner << ":" << identity.group
+             << " mode " << std::oct << identity.mode << std::dec << " links " << identity.links
+             << " attributes '" << identity.attributes << "'";
+}
+
+// The file size limit below the new report's length and above the old one's,
+// met with the signal it brings ignored, as the program does.
+int withFileSizeLimit(const std::function<int()>& action) {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{512, 512};
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kCannotRun;
+  return action();
+}
+
+}  // namespace identity
+
+// A report whose replacement by a rename would make it another file: a hard
+// link, another user's file, one with an extended attribute or an access
+// control list, one in a
+// directory the user may not write. Each is rewritten in place, keeping its
+// inode, owner, mode and attributes; each failure, here a file size limit
+// met half way, leaves the old bytes and no temporary file.
+TEST_F(ReportFileTest, ReportKeepsItsIdentityWhenRewritten) {
+  using identity::Identity;
+  struct Case {
+    const char* what;
+    bool unprivileged;  // written by a user other than root
+    std::function<bool()> arrange;
+  };
+  const Case cases[] = {
+      {"a second name for the report", false, [] { return link("QUOBEX.TXT", "SECOND.TXT") == 0; }},
+      {"another user's report in a directory open to all", true,
+       [&] {
+         fs::permissions(directory, fs::perms::all);
+         return chmod("QUOBEX.TXT", 0666) == 0 && getuid() == 0;
+       }},
+      {"an extended attribute", false,
+       [] { return setxattr("QUOBEX.TXT", identity::kAttribute, "kept", 4, 0) == 0; }},
+      {"an access control list", false, [] { return identity::grantNobodyAccess("QUOBEX.TXT"); }},
+      {"a directory the user may not write", true,
+       [&] {
+         if (chmod("QUOBEX.TXT", 0666) != 0) return false;
+         fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+         return true;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const bool failing : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (failing ? ", failing" : ""));
+      fs::permissions(directory, fs::perms::owner_all);
+      for (const std::string& name : entries()) fs::remove(directory / name);
+      writeFile("QUOBEX.TXT", oldReport);
+      if (!c.arrange()) {
+        std::cout << "not arranged here: " << c.what << "\n";
+        continue;
+      }
+      const std::vector<std::string> names = entries();
+      const Identity before = identity::identityOf("QUOBEX.TXT");
+      const auto write = [failing] {
+        return failing ? identity::withFileSizeLimit([] { return reportFailure("Acme"); })
+                       : reportFailure("Acme");
+      };
+      const int status = c.unprivileged ? asUnprivilegedUser(write) : inChild(write);
+      if (status == kCannotRun) {
+        std::cout << "cannot run here: " << c.what << "\n";
+        continue;
+      }
+      EXPECT_EQ(status, failing ? 61 : 0);
+      EXPECT_EQ(identity::identityOf("QUOBEX.TXT"), before);
+      for (const std::string& name : names) {
+        EXPECT_EQ(fileBytes(name), failing ? oldReport : testing::expectedStartReport("Acme"))
+            << name;
+      }
+      EXPECT_EQ(entries(), names);
+    }
+  }
+}
+
+// Where the user may give files away (root), the report is replaced and
+// keeps its owner and group all the same.
+TEST_F(ReportFileTest, ReplacementKeepsTheOwnerWhereItCanBeGiven) {
+  const passwd* nobody = getpwnam("nobody");
+  if (getuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root and the user nobody";
+  writeFile("QUOBEX.TXT", oldReport);
+  ASSERT_EQ(chown("QUOBEX.TXT", nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(reportFailure("Acme"), 0);
+  struct stat info {};
+  ASSERT_EQ(stat("QUOBEX.TXT", &info), 0);
+  EXPECT_EQ(info.st_uid, nobody->pw_uid);
+  EXPECT_EQ(info.st_gid, nobody->pw_gid);
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), testing::expectedStartReport("Acme"));
   EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
 }
 

@@ -81,7 +81,7 @@ class FakeFileHandle : public ReportFileHandle {
         capacity_ > record_.pending.size() ? capacity_ - record_.pending.size() : 0;
     const std::size_t taken = bytes.size() < room ? bytes.size() : room;
     record_.pending.append(reinterpret_cast<const char*>(bytes.data()), taken);
-    if (taken < bytes.size()) return {DeviceCondition::ShortWrite, 0};
+    if (taken < bytes.size()) return DeviceCondition::DiskFull;
     return {};
   }
   DeviceStatus commit() override {

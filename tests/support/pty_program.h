@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,8 +42,16 @@ struct PtyOptions {
   // Started in the background (as with "&"): the program stops when it
   // takes the terminal, and is then brought to the foreground (as with "fg").
   bool startInBackground = false;
+  // Standard input closed, as with "<&-".
+  bool closeStandardInput = false;
+  // TERM for the program; nothing: TERM unset.
+  std::optional<std::string> term = "xterm-256color";
   std::string workingDirectory;
 };
+
+// How long a test waits for what must come before it fails: generous, so
+// that a slow machine under load fails no test that a fast one passes.
+inline constexpr std::chrono::milliseconds kDeadline = std::chrono::seconds(15);
 
 class PtyProgram {
  public:
@@ -55,10 +65,18 @@ class PtyProgram {
     int pidEnds[2] = {-1, -1};
     if (input && ::pipe(inputEnds) != 0) ADD_FAILURE() << "pipe";
     if (::pipe(pidEnds) != 0) ADD_FAILURE() << "pipe";
-    leader_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    int terminal = -1;
+    if (::openpty(&master_, &terminal, nullptr, nullptr, &size) != 0) ADD_FAILURE() << "openpty";
+    // The modes as they are before the program could change any.
+    ::tcgetattr(terminal, &before_);
+    leader_ = ::fork();
     if (leader_ == 0) {
+      ::close(master_);
+      if (::login_tty(terminal) != 0) ::_exit(126);
       runAsJobControlShell(input ? inputEnds : nullptr, pidEnds, options);
     }
+    ::close(terminal);
+    if (leader_ < 0) ADD_FAILURE() << "fork";
     ::close(pidEnds[1]);
     if (::read(pidEnds[0], &pid_, sizeof pid_) != static_cast<ssize_t>(sizeof pid_)) pid_ = -1;
     ::close(pidEnds[0]);
@@ -71,20 +89,22 @@ class PtyProgram {
         ::close(inputEnds[1]);
       }
     }
-    ::tcgetattr(master_, &before_);
   }
   ~PtyProgram() {
+    // Never kill(-1, ...): that signals every process the tests may reach.
     if (!ended_) {
-      ::kill(pid_, SIGKILL);
-      ::kill(leader_, SIGKILL);
-      ::waitpid(leader_, nullptr, 0);
+      if (pid_ > 0) ::kill(pid_, SIGKILL);
+      if (leader_ > 0) {
+        ::kill(leader_, SIGKILL);
+        ::waitpid(leader_, nullptr, 0);
+      }
     }
     if (master_ >= 0) ::close(master_);
     if (input_ >= 0) ::close(input_);
   }
 
   // Reads until the output holds `text`; false on timeout.
-  bool waitFor(std::string_view text, std::chrono::milliseconds timeout = 5s) {
+  bool waitFor(std::string_view text, std::chrono::milliseconds timeout = kDeadline) {
     const auto deadline = Clock::now() + timeout;
     while (output_.find(text, consumed_) == std::string::npos) {
       const auto left =
@@ -95,7 +115,7 @@ class PtyProgram {
     return true;
   }
   // Reads until the screen, as a terminal shows the output, holds `text`.
-  bool waitForScreen(const std::string& text, std::chrono::milliseconds timeout = 5s) {
+  bool waitForScreen(const std::string& text, std::chrono::milliseconds timeout = kDeadline) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
       Emulator emulator;
@@ -113,7 +133,12 @@ class PtyProgram {
     ::close(master_);
     master_ = -1;
   }
-  void signal(int number) { ::kill(pid_, number); }
+  void signal(int number) {
+    if (pid_ > 0) ::kill(pid_, number);
+  }
+  // Sets the terminal's modes from outside, as a shell does when it takes
+  // the terminal back from a stopped job.
+  void setModes(const termios& modes) { ::tcsetattr(master_, TCSANOW, &modes); }
   void resize(int columns, int rows) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
@@ -122,9 +147,9 @@ class PtyProgram {
   }
 
   // The program's wait status, reading the output meanwhile; -1 on timeout.
-  int waitForEnd(std::chrono::milliseconds timeout = 5s) {
+  int waitForEnd(std::chrono::milliseconds timeout = kDeadline) {
     const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
+    while (leader_ > 0 && Clock::now() < deadline) {
       int status = 0;
       if (::waitpid(leader_, &status, WNOHANG) == leader_) {
         ended_ = true;
@@ -138,7 +163,7 @@ class PtyProgram {
   }
 
   // Waits until the program is stopped (true) or runs (false) as wanted.
-  bool waitForStopped(bool wanted, std::chrono::milliseconds timeout = 5s) {
+  bool waitForStopped(bool wanted, std::chrono::milliseconds timeout = kDeadline) {
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
       if (isStopped() == wanted) return true;
@@ -174,6 +199,7 @@ class PtyProgram {
                                                 const PtyOptions& options) {
     ::signal(SIGTTOU, SIG_IGN);
     const pid_t program = ::fork();
+    if (program < 0) ::_exit(126);
     if (program == 0) {
       if (options.controllingTerminal) {
         ::setpgid(0, 0);
@@ -182,6 +208,7 @@ class PtyProgram {
         ::setsid();
       }
       ::signal(SIGTTOU, SIG_DFL);
+      if (options.closeStandardInput) ::close(STDIN_FILENO);
       if (inputEnds) {
         ::dup2(inputEnds[0], STDIN_FILENO);
         ::close(inputEnds[0]);
@@ -200,7 +227,11 @@ class PtyProgram {
         const rlimit none{0, 0};
         ::setrlimit(RLIMIT_FSIZE, &none);
       }
-      ::setenv("TERM", "xterm-256color", 1);
+      if (options.term) {
+        ::setenv("TERM", options.term->c_str(), 1);
+      } else {
+        ::unsetenv("TERM");
+      }
       ::setenv("LANG", "C.UTF-8", 1);
       ::unsetenv("COLORTERM");
       ::execl(QUOBEX_BINARY, QUOBEX_BINARY, static_cast<char*>(nullptr));
@@ -234,6 +265,7 @@ class PtyProgram {
   }
 
   bool isStopped() const {
+    if (pid_ <= 0) return false;
     std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
     if (!stat) return false;
     char state = 0;
@@ -264,12 +296,16 @@ inline bool isRaw(const termios& modes) {
 // The end of a large frame, as the renderer marks it.
 using quobex::kFrameEnd;
 
+// Waits until the customer-name question is on the screen, ready for keys.
+inline bool reachTheNamePrompt(PtyProgram& program) {
+  return program.waitForScreen("Type customer's name:") && program.waitFor(kFrameEnd);
+}
+
 // Waits for the form with its help box, answering the customer-name question
-// on the way when it is asked.
+// on the way: it is asked on the first pass.
 inline bool reachTheForm(PtyProgram& program) {
-  if (!program.waitFor("BRENDAVIK")) return false;
-  const bool asked = program.waitFor("customer's name", 300ms);
-  if (asked) program.send("\r");
+  if (!reachTheNamePrompt(program)) return false;
+  program.send("\r");
   return program.waitFor("Move to next field") && program.waitFor(kFrameEnd);
 }
 

@@ -1,0 +1,61 @@
+#include "platform/report_file_io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/errno_condition.h"
+
+namespace quobex {
+
+DeviceStatus systemFailure(int error) { return conditionOfErrno(error); }
+
+DeviceStatus closeDescriptor(Descriptor& descriptor) {
+  const int fd = descriptor.release();
+  if (sys::close(fd) != 0 && errno != EINTR) return systemFailure(errno);
+  return {};
+}
+
+DeviceStatus writeAll(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::uint8_t* from = bytes.data() + done;
+    const std::size_t count = bytes.size() - done;
+    const ssize_t written = offset < 0
+                                ? sys::write(fd, from, count)
+                                : sys::pwrite(fd, from, count, offset + static_cast<off_t>(done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return systemFailure(errno);
+    if (written == 0) return DeviceCondition::DiskFull;
+    done += static_cast<std::size_t>(written);
+  }
+  return {};
+}
+
+DeviceStatus syncFile(int fd) {
+  while (sys::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    // A file system that cannot sync has nothing to flush.
+    if (errno == EINVAL) return {};
+    return systemFailure(errno);
+  }
+  return {};
+}
+
+DeviceStatus readAll(int fd, std::string& content) {
+  content.clear();
+  char block[4096];
+  for (;;) {
+    const ssize_t length = sys::pread(fd, block, sizeof block, static_cast<off_t>(content.size()));
+    if (length < 0 && errno == EINTR) continue;
+    if (length < 0) return systemFailure(errno);
+    if (length == 0) return {};
+    content.append(block, static_cast<std::size_t>(length));
+  }
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace quobex
