@@ -165,9 +165,7 @@ struct XtermOptions {
   int columns = 100;
   int rows = 30;
   // Shell commands run in the window before and after the program, with
-  // their output on the terminal: a check of the cursor shape given back
-  // sets a shape before and asks for it after (DECRQSS), writing the answer
-  // to a file in the session's directory.
+  // their output on the terminal.
   std::string before;
   std::string after;
 };
@@ -207,21 +205,24 @@ class XtermSession {
     capture(x() + "xdotool mousemove 20 20 key --delay 30 " + names, ignored);
   }
 
-  // Captures the window's inside, without its border.
+  // Captures the window's inside, without its border; looks for the window
+  // again while what it finds cannot be the terminal.
   bool snap() {
     if (window_.empty()) {
-      if (!capture(x() + "xdotool search --name quobex-xterm-test 2>/dev/null", window_)) {
-        window_.clear();
+      std::string found;
+      if (!capture(x() + "xdotool search --onlyvisible --name quobex-xterm-test 2>/dev/null",
+                   found)) {
         return false;
       }
-      window_ = window_.substr(0, window_.find('\n'));
+      window_ = found.substr(0, found.find('\n'));
     }
     std::string data;
-    if (!capture(x() + "import -window " + window_ + " -depth 8 ppm:- 2>/dev/null", data)) {
-      return false;
-    }
-    return parsePortablePixmap(data, picture_) && picture_.width >= options_.columns * kCellWidth &&
-           picture_.height >= options_.rows * kCellHeight;
+    const bool captured =
+        capture(x() + "import -window " + window_ + " -depth 8 ppm:- 2>/dev/null", data) &&
+        parsePortablePixmap(data, picture_) && picture_.width >= options_.columns * kCellWidth &&
+        picture_.height >= options_.rows * kCellHeight;
+    if (!captured) window_.clear();
+    return captured;
   }
 
   // The colours of a cell's pixels, most frequent first: the first is its
@@ -323,8 +324,28 @@ class ProgramInXterm : public ::testing::Test {
   std::unique_ptr<VirtualDisplay> display_;
 };
 
+// The shell in the window sets a steady underline cursor (not xterm's own
+// steady block) before the program and
+// asks xterm for the cursor style after it (DECRQSS), the answer to a file.
+XtermOptions steadyUnderlineAskedAfter(const std::string& directory) {
+  XtermOptions options;
+  options.before = "printf '\\033[4 q'";
+  options.after =
+      "stty raw -echo min 0 time 10; printf '\\033P$q q\\033\\\\'; "
+      "dd bs=1 count=32 2>/dev/null > '" +
+      directory + "/cursor-style'; stty sane";
+  return options;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
 TEST_F(ProgramInXterm, ColoursOfThePcPaletteInsideTheScreenAndNothingOutsideIt) {
-  XtermSession xterm(*display_, directory_, XtermOptions{});
+  XtermSession xterm(*display_, directory_, steadyUnderlineAskedAfter(directory_));
   // The name dialog, over the title in black on white.
   ASSERT_TRUE(xterm.waitUntil([&] { return near(xterm.background(2, 21), kPcWhite); }))
       << "the program's screen never showed";
@@ -358,6 +379,13 @@ TEST_F(ProgramInXterm, ColoursOfThePcPaletteInsideTheScreenAndNothingOutsideIt) 
   }
   EXPECT_EQ(xterm.background(5, 90), kTerminalBackground) << "column 90 after the end";
   xterm.expectOutsideUntouched("after the end");
+
+  // The cursor shape the terminal had before, given back: a steady underline.
+  const std::string answerFile = directory_ + "/cursor-style";
+  ASSERT_TRUE(xterm.waitUntil([&] { return fileText(answerFile).find(" q") != std::string::npos; }))
+      << "xterm did not tell its cursor style: " << ::testing::PrintToString(fileText(answerFile));
+  EXPECT_NE(fileText(answerFile).find("\x1bP1$r4 q"), std::string::npos)
+      << ::testing::PrintToString(fileText(answerFile));
 }
 
 }  // namespace
