@@ -44,7 +44,8 @@ struct Program {
   std::size_t answered = 0;
 };
 
-Program start(const std::vector<std::string>& arguments, int columns, int rows) {
+Program start(const std::vector<std::string>& arguments, int columns, int rows,
+              const char* term = "xterm-256color") {
   Program program;
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
@@ -55,7 +56,7 @@ Program start(const std::vector<std::string>& arguments, int columns, int rows) 
     std::exit(1);
   }
   if (program.pid == 0) {
-    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("TERM", term, 1);
     ::unsetenv("COLORTERM");
     ::unsetenv("TMUX");
     ::unsetenv("STY");
@@ -291,10 +292,11 @@ struct StepResult {
   int outside = 0;
 };
 
-// One walk through the program in a window of the given size.
-std::vector<StepResult> walk(const std::string& path, int columns, int rows) {
-  const bench::TerminalFacts facts{true, columns, rows};  // xterm-256color has bce
-  Program program = start({path}, columns, rows);
+// One walk through the program in a window of the given size, as a terminal
+// with or without background-colour erase (xterm's entry or screen's).
+std::vector<StepResult> walk(const std::string& path, int columns, int rows, bool bce = true) {
+  const bench::TerminalFacts facts{bce, columns, rows};
+  Program program = start({path}, columns, rows, bce ? "xterm-256color" : "screen-256color");
   Terminal terminal(columns, rows);
   std::vector<StepResult> results;
   bench::ShownScreen before = terminal.shown();
@@ -467,6 +469,8 @@ int main(int argc, char** argv) {
   printSteps(typingAcrossTheRowEnd(quobex), false);
   std::printf("== the same walk in a 100 x 30 window\n");
   printSteps(walk(quobex, 100, 30), true);
+  std::printf("== the same walk without background-colour erase (TERM=screen-256color)\n");
+  printSteps(walk(quobex, 80, 25, false), false);
 
   // Keystroke-to-screen latency and idle CPU, on the form.
   Program session = start({quobex}, 80, 25);
