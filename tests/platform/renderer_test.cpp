@@ -248,7 +248,14 @@ const std::vector<ScreenImage>& programScreens() {
   return screens;
 }
 
-const ScreenImage& formScreen() { return programScreens().at(14); }
+// The form with its help box, the cursor on the first value.
+const ScreenImage& formScreen() {
+  for (const ScreenImage& image : programScreens()) {
+    if (image.at(5, 20).character == 'U' && image.cursor.visible) return image;
+  }
+  ADD_FAILURE() << "the program never showed its form";
+  return programScreens().front();
+}
 
 TEST(RendererTest, TheProgramsScreensShowExactlyAndNothingOutsideChanges) {
   ASSERT_GT(programScreens().size(), 20u);
