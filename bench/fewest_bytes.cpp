@@ -1,4 +1,4 @@
-#include "fewest_bytes.h"
+#include "bench/fewest_bytes.h"
 
 #include <algorithm>
 #include <string>

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "fewest_bytes.h"
+#include "bench/fewest_bytes.h"
 #include "platform/renderer.h"
 
 namespace {

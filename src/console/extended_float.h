@@ -20,9 +20,9 @@
 
 namespace quobex {
 
-// A 128-bit dividend by a 64-bit divisor whose quotient fits in 64 bits:
-// (high x 2^64 + low) / divisor for high < divisor and the divisor's top bit
-// set. Gives the quotient and sets the remainder.
+// The quotient and remainder of (high x 2^64 + low) / divisor, for
+// high < divisor (so that the quotient fits in 64 bits) and the divisor's top
+// bit set.
 struct WideDivision {
   std::uint64_t quotient;
   std::uint64_t remainder;

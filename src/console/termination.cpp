@@ -1,8 +1,8 @@
 #include "console/termination.h"
 
-#include <poll.h>
-
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace quobex {
 
@@ -26,7 +26,9 @@ void writeOutput(EndContext& context, std::string_view text) {
   writeBytes(context.output, text);
 }
 
-void pause(int milliseconds) { ::poll(nullptr, 0, milliseconds); }
+void pause(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 void closeChannelsQuietly(EndContext& context) {
   if (!context.closeAllChannels) return;

@@ -7,26 +7,35 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quobex {
 
 namespace {
 
 constexpr int kWidth = kScreenColumns;
-constexpr int kLastScrollRow = 24;
-constexpr int kKeyLineRow = 25;
-
-bool inRange(const Arg& value, int low, int high) {
-  return !value || (*value >= low && *value <= high);
-}
 
 static_assert(std::is_trivially_copyable_v<Cell> && sizeof(Cell) == 2 &&
               offsetof(Cell, character) == 0 && offsetof(Cell, attribute) == 1);
 
-// Fills cells with the characters of a run, all in one attribute. Four cells
-// at a time where the machine is little-endian: the four characters spread
-// to every other byte, the attribute in the bytes between.
+// Fills cells with the characters of a run, all in one attribute: sixteen
+// cells at a time where the processor interleaves bytes, four at a time where
+// the machine is little-endian (the four characters spread to every other
+// byte, the attribute in the bytes between), the rest one by one.
 void putCells(Cell* cells, std::string_view run, std::uint8_t attribute) {
   std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i attributes16 = _mm_set1_epi8(static_cast<char>(attribute));
+  for (; i + 16 <= run.size(); i += 16) {
+    const __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run.data() + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i),
+                     _mm_unpacklo_epi8(characters, attributes16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i + 8),
+                     _mm_unpackhi_epi8(characters, attributes16));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     const std::uint64_t attributes = 0x0100010001000100u * attribute;
     for (; i + 4 <= run.size(); i += 4) {
@@ -76,35 +85,7 @@ void TextScreen::setKeyLine(bool on) {
 // The display is always a colour text display of 80 columns: nothing to switch.
 void TextScreen::selectColourText() {}
 
-void TextScreen::setColours(Arg foreground, Arg background, Arg border, CallSite site) {
-  if (!foreground && !background && !border) raiseFailure(failure::kIllegalFunctionCall, site);
-  if (!inRange(foreground, 0, 31) || !inRange(background, 0, 15) || !inRange(border, 0, 15)) {
-    raiseFailure(failure::kIllegalFunctionCall, site);
-  }
-  if (foreground) foreground_ = *foreground;
-  if (background) background_ = *background;
-  if (border) border_ = *border;
-  attribute_ = static_cast<std::uint8_t>((foreground_ >= 16 ? 0x80 : 0) + 16 * (background_ % 8) +
-                                         foreground_ % 16);
-  image_.border = background_ >= 8 ? border_ + 16 : border_;
-}
-
-void TextScreen::placeCursor(Arg row, Arg column, Arg visible, Arg startLine, Arg stopLine,
-                             CallSite site) {
-  const int lastRow = keyLine_ ? kLastScrollRow : kKeyLineRow;
-  if (!inRange(visible, 0, 1) || !inRange(startLine, 0, 31) || !inRange(stopLine, 0, 31) ||
-      (stopLine && !startLine) || !inRange(row, 1, lastRow) || !inRange(column, 1, kWidth)) {
-    raiseFailure(failure::kIllegalFunctionCall, site);
-  }
-  if (visible) visible_ = *visible == 1;
-  if (startLine) {
-    startLine_ = *startLine;
-    stopLine_ = stopLine ? *stopLine : *startLine;
-  }
-  if (row) cursor_.row = *row;
-  if (column) cursor_.column = *column;
-  cursorMoved();
-}
+void TextScreen::illegalCall(CallSite site) { raiseFailure(failure::kIllegalFunctionCall, site); }
 
 void TextScreen::overrideCursor(CursorOverride kind) {
   if (kind == CursorOverride::ProgramCursor) {

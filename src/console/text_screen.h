@@ -56,8 +56,10 @@ class TextScreen {
   void soundBell();
 
   // Characters written the way the console writes standard output: at the
-  // cursor, each cell keeping its colours; 13 returns to column 1 and 10 goes
-  // down a row (scrolling rows 1 to 24 at the bottom).
+  // cursor, each cell keeping its colours; 13 returns to column 1, 10 goes
+  // down a row and a character past column 80 goes on at the start of the
+  // next, both as newLine moves down (rows 1 to 24 scroll below row 24, and
+  // row 25 counts as row 24).
   void writeConsoleText(std::string_view text);
 
   // Hands the current image to the display.
@@ -76,6 +78,13 @@ class TextScreen {
   DisplayCursor displayCursor() const;
 
  private:
+  static constexpr int kLastScrollRow = 24;
+  static constexpr int kKeyLineRow = 25;
+
+  static bool inRange(const Arg& value, int low, int high) {
+    return !value || (*value >= low && *value <= high);
+  }
+  [[noreturn]] static void illegalCall(CallSite site);
   void fillRow(int row, std::uint8_t attribute);
   void drawKeyLine();
   void scrollUp();
@@ -97,6 +106,39 @@ class TextScreen {
   bool keyLine_ = false;
   std::optional<CursorOverride> override_;
 };
+
+// The two checked operations are inline: the program calls them with
+// constant arguments, so their checks mostly fold away.
+inline void TextScreen::setColours(Arg foreground, Arg background, Arg border, CallSite site) {
+  if (!foreground && !background && !border) illegalCall(site);
+  if (!inRange(foreground, 0, 31) || !inRange(background, 0, 15) || !inRange(border, 0, 15)) {
+    illegalCall(site);
+  }
+  if (foreground) foreground_ = *foreground;
+  if (background) background_ = *background;
+  if (border) border_ = *border;
+  attribute_ = static_cast<std::uint8_t>((foreground_ >= 16 ? 0x80 : 0) + 16 * (background_ % 8) +
+                                         foreground_ % 16);
+  image_.border = background_ >= 8 ? border_ + 16 : border_;
+}
+
+inline void TextScreen::placeCursor(Arg row, Arg column, Arg visible, Arg startLine, Arg stopLine,
+                                    CallSite site) {
+  const int lastRow = keyLine_ ? kLastScrollRow : kKeyLineRow;
+  if (!inRange(visible, 0, 1) || !inRange(startLine, 0, 31) || !inRange(stopLine, 0, 31) ||
+      (stopLine && !startLine) || !inRange(row, 1, lastRow) ||
+      !inRange(column, 1, kScreenColumns)) {
+    illegalCall(site);
+  }
+  if (visible) visible_ = *visible == 1;
+  if (startLine) {
+    startLine_ = *startLine;
+    stopLine_ = stopLine ? *stopLine : *startLine;
+  }
+  if (row) cursor_.row = *row;
+  if (column) cursor_.column = *column;
+  cursorMoved();
+}
 
 inline constexpr int kStartupStartLine = 7;
 inline constexpr int kStartupStopLine = 7;

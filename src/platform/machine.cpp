@@ -77,6 +77,8 @@ Machine openMachine() {
   machine.signals = std::make_unique<SignalWatch>();
   if (!machine.signals->ready()) raiseStartupFailure(kStartupFailureText);
   machine.terminal = FileDescriptor(openTerminal());
+  // Keys from standard input take SIGINT as an end, the terminal's as a key.
+  setInterruptEndsProgram(machine.terminal.get() < 0 || !machine.flags.inputIsConsole);
   if (machine.terminal.get() < 0) {
     machine.display = std::make_unique<MemoryDisplay>();
     machine.keys =

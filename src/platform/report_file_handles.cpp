@@ -19,7 +19,7 @@ class InPlaceDevice final : public ReportFileHandle {
   explicit InPlaceDevice(Descriptor fd) : fd_(std::move(fd)) {}
   DeviceStatus cut() override { return {}; }
   DeviceStatus writeBlock(std::span<const std::uint8_t> bytes) override {
-    return writeAll(fd_.get(), bytes);
+    return writeBytes(fd_.get(), bytes);
   }
   DeviceStatus commit() override { return closeDescriptor(fd_); }
   void abandon() noexcept override { fd_.reset(); }
@@ -40,7 +40,7 @@ class ReplacementFile final : public ReportFileHandle {
   ~ReplacementFile() override { abandon(); }
   DeviceStatus cut() override { return {}; }
   DeviceStatus writeBlock(std::span<const std::uint8_t> bytes) override {
-    return writeAll(fd_.get(), bytes);
+    return writeBytes(fd_.get(), bytes);
   }
   DeviceStatus commit() override {
     DeviceStatus status = syncFile(fd_.get());
@@ -103,7 +103,7 @@ class RewrittenFile final : public ReportFileHandle {
       if (errno == EOPNOTSUPP || errno == ENOSYS) break;
       return systemFailure(errno);
     }
-    if (DeviceStatus status = writeAll(fd_.get(), bytesOf(content), 0); !status.ok()) {
+    if (DeviceStatus status = writeBytes(fd_.get(), bytesOf(content), 0); !status.ok()) {
       return status;
     }
     if (sys::ftruncate(fd_.get(), length) != 0) return systemFailure(errno);

@@ -16,20 +16,9 @@ DeviceStatus closeDescriptor(Descriptor& descriptor) {
   return {};
 }
 
-DeviceStatus writeAll(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::uint8_t* from = bytes.data() + done;
-    const std::size_t count = bytes.size() - done;
-    const ssize_t written = offset < 0
-                                ? sys::write(fd, from, count)
-                                : sys::pwrite(fd, from, count, offset + static_cast<off_t>(done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return systemFailure(errno);
-    if (written == 0) return DeviceCondition::DiskFull;
-    done += static_cast<std::size_t>(written);
-  }
-  return {};
+DeviceStatus writeBytes(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+  const int error = writeAll(fd, bytes, offset);
+  return error == 0 ? DeviceStatus{} : systemFailure(error);
 }
 
 DeviceStatus syncFile(int fd) {

@@ -12,6 +12,7 @@
 
 #include "console/channel_device.h"
 #include "platform/system_calls.h"
+#include "platform/write_all.h"
 
 namespace quobex {
 
@@ -47,10 +48,9 @@ class Descriptor {
 // close has closed it all the same.
 DeviceStatus closeDescriptor(Descriptor& descriptor);
 
-// Writes all of the bytes, at `offset` or, when it is negative, at the
-// file's position. Interrupted and partial writes go on; a write that makes
-// no progress means a full disk.
-DeviceStatus writeAll(int fd, std::span<const std::uint8_t> bytes, off_t offset = -1);
+// Writes all of the bytes (writeAll), at `offset` or, without one, at the
+// file's position; a write that makes no progress means a full disk.
+DeviceStatus writeBytes(int fd, std::span<const std::uint8_t> bytes, off_t offset = kAtPosition);
 
 // Syncs the file; one on a file system that cannot sync has nothing to flush.
 DeviceStatus syncFile(int fd);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include "console/failure.h"
@@ -25,12 +26,22 @@ constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
 // The write end of the pipe, read by the handler: -1 while there is none.
 volatile sig_atomic_t signalPipe = -1;
+bool interruptEnds = false;
+// Written by the handler, read between waits and by libcups' connect.
+int endingSignalRecorded = 0;
+static_assert(std::atomic_ref<int>::is_always_lock_free);
+
+bool endsProgram(int signal) {
+  return signal == SIGTERM || signal == SIGHUP || (signal == SIGINT && interruptEnds);
+}
 
 extern "C" void recordSignal(int signal) {
   const int saved = errno;
   const unsigned char number = static_cast<unsigned char>(signal);
   const int fd = signalPipe;
   if (fd >= 0) (void)!::write(fd, &number, 1);
+  std::atomic_ref<int> ending(endingSignalRecorded);
+  if (endsProgram(signal) && ending.load() == 0) ending.store(signal);
   errno = saved;
 }
 
@@ -126,5 +137,11 @@ void actOnSignal(int signal, const TerminalHooks& hooks) {
       break;
   }
 }
+
+void setInterruptEndsProgram(bool ends) { interruptEnds = ends; }
+
+int* endingSignalFlag() { return &endingSignalRecorded; }
+
+int endingSignal() { return std::atomic_ref<int>(endingSignalRecorded).load(); }
 
 }  // namespace quobex

@@ -42,4 +42,14 @@ void stopForTerminalStop(const TerminalHooks& hooks);
 // terminal's Resize, Stop and Continue. SIGINT is the caller's.
 void actOnSignal(int signal, const TerminalHooks& hooks);
 
+// Whether SIGINT ends the program (redirected input) or stands for the
+// CTRL+BREAK key (keys from the terminal); SIGTERM and SIGHUP always end it.
+void setInterruptEndsProgram(bool ends);
+// The signal recorded so far that ends the program, 0 before any: for waits
+// outside the key sources, which cannot watch the pipe (the print
+// spooler's). A library wait that watches a "cancel" variable is given the
+// address.
+int* endingSignalFlag();
+int endingSignal();
+
 }  // namespace quobex

@@ -49,6 +49,7 @@ constexpr SystemCalls kMachineCalls{
       return ::renameat(fromDirectory, from, toDirectory, to);
     },
     [](int directory, const char* path, int flags) { return ::unlinkat(directory, path, flags); },
+    [](const char* file, int flags) { return ::dlopen(file, flags); },
 };
 
 SystemCalls table = kMachineCalls;

@@ -4,6 +4,7 @@
 // sometimes does: EINTR, a short write, EIO, ENOSPC.
 #pragma once
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -41,6 +42,7 @@ struct SystemCalls {
   ssize_t (*pwrite)(int fd, const void* buffer, size_t count, off_t offset);
   int (*renameat)(int fromDirectory, const char* from, int toDirectory, const char* to);
   int (*unlinkat)(int directory, const char* path, int flags);
+  void* (*dlopen)(const char* file, int flags);
 };
 
 // The table in force: the machine's own calls unless a test replaced some.
@@ -80,6 +82,7 @@ inline int tcgetattr(int fd, termios* modes) { return systemCalls().tcgetattr(fd
 inline int tcsetattr(int fd, int when, const termios* modes) {
   return systemCalls().tcsetattr(fd, when, modes);
 }
+inline void* dlopen(const char* file, int flags) { return systemCalls().dlopen(file, flags); }
 
 inline int lstat(const char* path, struct stat* info) { return systemCalls().lstat(path, info); }
 inline ssize_t readlink(const char* path, char* buffer, size_t size) {

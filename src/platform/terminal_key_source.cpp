@@ -46,7 +46,10 @@ void TerminalKeySource::readTerminal() {
   if (n <= 0) stopOnSignal(SIGHUP);
   decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   lastInput_ = std::chrono::steady_clock::now();
+  if (!screenShown()) typedUnseen_ = true;
 }
+
+bool TerminalKeySource::screenShown() const { return !hooks_.screenShown || hooks_.screenShown(); }
 
 void TerminalKeySource::decodeHeld() {
   for (;;) {
@@ -65,14 +68,16 @@ void TerminalKeySource::decodeHeld() {
         break;
       case Decoded::Kind::NeedMore:
       case Decoded::Kind::Nothing:
+        if (decoder_.held() == 0) typedUnseen_ = false;
         return;
     }
   }
 }
 
 // A key typed while the screen cannot be shown would act unseen: dropped.
+// So is one typed then that settles later (a lone ESCAPE after its delay).
 void TerminalKeySource::acceptKey(KeyPair key) {
-  if (hooks_.screenShown && !hooks_.screenShown()) return;
+  if (typedUnseen_ || !screenShown()) return;
   keys_.push_back(key);
 }
 

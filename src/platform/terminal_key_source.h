@@ -35,6 +35,7 @@ class TerminalKeySource final : public KeySource {
   void readTerminal();
   void decodeHeld();
   void acceptKey(KeyPair key);
+  bool screenShown() const;
   void actOnSignals();
   int quietMs() const;
 
@@ -42,6 +43,8 @@ class TerminalKeySource final : public KeySource {
   SignalWatch& signals_;
   TerminalHooks hooks_;
   std::optional<ProgramEnd> pendingEnd_;
+  // Bytes read while the screen could not be shown are still held.
+  bool typedUnseen_ = false;
   KeyDecoder decoder_;
   std::deque<KeyPair> keys_;
   std::chrono::steady_clock::time_point lastInput_;

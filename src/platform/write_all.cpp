@@ -19,10 +19,14 @@ int waitUntilWritable(int fd) {
 
 }  // namespace
 
-int writeAll(int fd, std::span<const std::uint8_t> bytes) {
+int writeAll(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t written = sys::write(fd, bytes.data() + done, bytes.size() - done);
+    const std::uint8_t* from = bytes.data() + done;
+    const std::size_t count = bytes.size() - done;
+    const ssize_t written = offset == kAtPosition
+                                ? sys::write(fd, from, count)
+                                : sys::pwrite(fd, from, count, offset + static_cast<off_t>(done));
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (const int error = waitUntilWritable(fd)) return error;

@@ -19,16 +19,10 @@ namespace {
 using testing::fileBytes;
 using testing::TmuxOptions;
 using testing::TmuxSession;
+using testing::utf8Terminal;
 
 constexpr int kBrightWhite = 15, kBrownAsYellow = 3, kYellow = 11, kBlue = 4;
 const std::string kHelpTop = "UP ............... Move to next field";
-
-TmuxOptions utf8Terminal() {
-  TmuxOptions options;
-  options.environment = {"COLORTERM=", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-  options.term = "screen";  // 16 colours, no background-colour erase
-  return options;
-}
 
 // The answer as the two result rows show it, in megabytes ("##.###") and
 // kilobytes ("#####").

@@ -14,7 +14,6 @@ namespace quobex {
 namespace {
 
 using testing::TerminalCell;
-using testing::TmuxOptions;
 using testing::TmuxSession;
 
 // Terminal colour numbers of the PC colours in the 16-colour palette.
@@ -25,10 +24,7 @@ class NameInTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    TmuxOptions options;
-    options.environment = {"COLORTERM=", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-    options.term = "screen";  // 16 colours, no background-colour erase
-    session = std::make_unique<TmuxSession>(QUOBEX_BINARY, options);
+    session = std::make_unique<TmuxSession>(QUOBEX_BINARY, testing::utf8Terminal());
     ASSERT_TRUE(session->waitForText(7, "Type customer's name:"));
   }
 

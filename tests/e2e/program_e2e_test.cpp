@@ -17,13 +17,6 @@ using testing::TmuxSession;
 constexpr int kBlack = 0, kRed = 1, kBrownAsYellow = 3, kBlue = 4, kWhite = 7;
 constexpr int kBrightBlue = 12, kYellow = 11, kBrightWhite = 15;
 
-TmuxOptions plainTerminal() {
-  TmuxOptions options;
-  options.environment = {"COLORTERM=", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-  options.term = "screen";  // 16 colours, no background-colour erase
-  return options;
-}
-
 class ProgramInTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,7 +25,8 @@ class ProgramInTerminal : public ::testing::Test {
 
   // Starts the program and answers the customer-name question, which the
   // first pass asks (these tests are about the terminal, not the dialog).
-  std::unique_ptr<TmuxSession> startPastTheName(const TmuxOptions& options = plainTerminal()) {
+  std::unique_ptr<TmuxSession> startPastTheName(
+      const TmuxOptions& options = testing::utf8Terminal()) {
     auto session = std::make_unique<TmuxSession>(QUOBEX_BINARY, options);
     EXPECT_TRUE(session->waitForText(4, "BRENDAVIK"));
     EXPECT_TRUE(session->waitForText(7, "Type customer's name:", std::chrono::seconds(15)));

@@ -120,7 +120,13 @@ TEST_F(TerminalKeys, KeysAreDroppedWhileTheScreenIsNotShown) {
   ::raise(SIGINT);
   EXPECT_TRUE(keys.keyWaiting());
   EXPECT_EQ(keys.takeKey(), kCtrlBreak);
+  // A lone ESCAPE typed unseen that settles once the screen is back is
+  // still dropped.
+  type("\x1b");
+  EXPECT_FALSE(keys.keyWaiting());
   shown = true;
+  ::usleep((kEscapeTimeoutMs + 20) * 1000);
+  EXPECT_FALSE(keys.keyWaiting());
   type("y");
   EXPECT_EQ(keys.takeKey(), (KeyPair{'y', 0}));
 }

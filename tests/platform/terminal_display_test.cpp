@@ -9,11 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "console/failure.h"
 #include "console/text_screen.h"
+#include "platform/system_calls.h"
 #include "platform/terminal_undo.h"
+#include "support/cursor_styles.h"
 #include "support/vterm_screen.h"
 
 namespace quobex {
@@ -65,16 +69,6 @@ class PseudoTerminal {
   int slave_ = -1;
   termios before_{};
 };
-
-// The cursor styles (DECSCUSR) among the bytes, in order.
-std::vector<std::string> cursorStylesSent(const std::string& bytes) {
-  std::vector<std::string> styles;
-  for (std::size_t at = bytes.find(" q"); at != std::string::npos; at = bytes.find(" q", at + 2)) {
-    const std::size_t start = bytes.rfind("\x1b[", at);
-    if (start != std::string::npos) styles.push_back(bytes.substr(start + 2, at - start - 2));
-  }
-  return styles;
-}
 
 ScreenImage imageWithText(const std::string& text, bool cursorVisible) {
   ScreenImage image;
@@ -223,6 +217,66 @@ TEST(TerminalDisplayTest, TheCrashCopyFollowsTheLifecycle) {
   terminal.sent();
   restoreTerminalAfterCrash();
   EXPECT_NE(terminal.sent().find("\x1b[?25h"), std::string::npos);
+  EXPECT_TRUE(terminal.modesAsBefore());
+}
+
+// The terminal's modes through the system-call seam: an interrupted call is
+// made again; a terminal that refuses the program's modes is a start-up
+// failure at the start, and after a stop is tried again at the next continue.
+int refusals = 0;
+int interruptions = 0;
+
+int refusingSetModes(int fd, int when, const termios* modes) {
+  if (refusals > 0) {
+    --refusals;
+    errno = EIO;
+    return -1;
+  }
+  return sys::realSystemCalls().tcsetattr(fd, when, modes);
+}
+
+int interruptedGetModes(int fd, termios* modes) {
+  if (interruptions > 0) {
+    --interruptions;
+    errno = EINTR;
+    return -1;
+  }
+  return sys::realSystemCalls().tcgetattr(fd, modes);
+}
+
+TEST(TerminalDisplayTest, ModesRefusedOrInterruptedThroughTheSeam) {
+  PseudoTerminal terminal;
+  sys::SystemCallsOverride seam;
+  seam.calls().tcsetattr = refusingSetModes;
+  seam.calls().tcgetattr = interruptedGetModes;
+
+  refusals = 1;
+  try {
+    TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+    ADD_FAILURE() << "a refused start went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.cause, EndCause::Startup);
+  }
+  EXPECT_TRUE(terminal.modesAsBefore());
+  EXPECT_EQ(terminal.sent(), "");
+
+  interruptions = 2;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  EXPECT_EQ(interruptions, 0);
+  EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO), 0u);
+  display.present(imageWithText("QUOBEX", true));
+  display.handle(TerminalEvent::Stop);
+  terminal.sent();
+
+  refusals = 1;
+  display.handle(TerminalEvent::Continue);
+  EXPECT_EQ(display.phase(), TerminalPhase::GivenBack);
+  EXPECT_TRUE(terminal.modesAsBefore());
+  EXPECT_EQ(terminal.sent().find("QUOBEX"), std::string::npos);
+  display.handle(TerminalEvent::Continue);
+  EXPECT_EQ(display.phase(), TerminalPhase::Held);
+  EXPECT_NE(terminal.sent().find("QUOBEX"), std::string::npos);
+  display.restore();
   EXPECT_TRUE(terminal.modesAsBefore());
 }
 

@@ -5,6 +5,7 @@
 // the message of a small terminal.
 #include <vector>
 
+#include "support/cursor_styles.h"
 #include "support/pty_program.h"
 
 namespace quobex {
@@ -142,21 +143,6 @@ TEST(TerminalPtyTest, WithoutTheProtocolTheQueryIsAllThatIsSent) {
   EXPECT_EQ(program.output().find("\x1b[<u"), std::string::npos);
 }
 
-// Every cursor style sent from the start of the end on.
-std::vector<std::string> cursorStylesIn(const std::string& bytes) {
-  std::vector<std::string> styles;
-  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
-       at = bytes.find("\x1b[", at + 2)) {
-    const std::size_t end = bytes.find(" q", at);
-    if (end == std::string::npos) break;
-    const std::string parameters = bytes.substr(at + 2, end - at - 2);
-    if (!parameters.empty() && parameters.find_first_not_of("0123456789") == std::string::npos) {
-      styles.push_back(parameters);
-    }
-  }
-  return styles;
-}
-
 // The terminal tells its cursor style (a steady block, 2): that style is
 // given back, and nothing else is set on the way to the end. A terminal that
 // tells nothing gets its default (0).
@@ -173,11 +159,10 @@ TEST(TerminalPtyTest, TheCursorStyleTheTerminalToldIsGivenBackAndNoOtherBeforeTh
     ASSERT_TRUE(program.waitFor(kTerminalQueries));
     program.send(answer.answer);
     ASSERT_TRUE(reachTheForm(program));
-    program.waitFor("settled", 100ms);
     program.send("\x1b");
     const std::size_t endStart = program.output().size();
     ASSERT_EQ(WEXITSTATUS(program.waitForEnd()), 0);
-    const auto styles = cursorStylesIn(program.output().substr(endStart));
+    const auto styles = cursorStylesSent(program.output().substr(endStart));
     ASSERT_FALSE(styles.empty()) << answer.givenBack;
     for (const std::string& style : styles) EXPECT_EQ(style, answer.givenBack);
     EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
@@ -233,9 +218,10 @@ TEST(TerminalPtyTest, KeysWhileTheTerminalIsTooSmallAreDropped) {
     PtyProgram program(60, 20);
     ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
     program.send("Zed\r\x1b");
-    program.waitFor("settled", 200ms);
+    ASSERT_TRUE(program.waitForInputTaken());  // the lone ESCAPE may settle only after the resize
     program.resize(80, 25);
     ASSERT_TRUE(reachTheNamePrompt(program));
+    program.waitFor("never sent", 500ms);  // a key right after the lone ESC would make it ALT
     program.send("Amy");
     ASSERT_TRUE(program.waitForScreen("Type customer's name: ? Amy"));
     program.send("\r");
@@ -246,8 +232,9 @@ TEST(TerminalPtyTest, KeysWhileTheTerminalIsTooSmallAreDropped) {
     PtyProgram program(60, 20);
     ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
     program.signal(SIGINT);
-    // The break's prompt waits for a key the small terminal cannot take.
-    program.waitFor("settled", 500ms);
+    // The break's report is shown as the message again; its prompt waits for
+    // a key that the small terminal does not take.
+    ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
     program.signal(SIGTERM);
     const int status = program.waitForEnd();
     ASSERT_TRUE(WIFEXITED(status));

@@ -34,6 +34,14 @@ ssize_t scriptedWrite(int, const void* buffer, size_t count) {
   return static_cast<ssize_t>(taken);
 }
 
+// The offsets the scripted pwrite was asked to write at.
+std::vector<off_t> offsets;
+
+ssize_t scriptedPwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  offsets.push_back(offset);
+  return scriptedWrite(fd, buffer, count);
+}
+
 int countedPoll(pollfd* fds, nfds_t, int) {
   ++polls;
   fds[0].revents = POLLOUT;
@@ -68,6 +76,22 @@ TEST(WriteAllTest, GoesOnUntilEveryByteIsWrittenOrTheCallFails) {
     EXPECT_EQ(received, c.received) << c.name;
     EXPECT_EQ(polls, c.polls) << c.name;
   }
+}
+
+// From an offset every piece goes on where the last one ended.
+TEST(WriteAllTest, FromAnOffsetEachPieceGoesWhereItEnded) {
+  sys::SystemCallsOverride calls;
+  calls.calls().write = scriptedWrite;
+  calls.calls().pwrite = scriptedPwrite;
+  answers = {6, -EINTR, kAll};
+  received.clear();
+  offsets.clear();
+  const std::string_view text = "QUOBEX report";
+  EXPECT_EQ(
+      writeAll(7, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 100),
+      0);
+  EXPECT_EQ(received, text);
+  EXPECT_EQ(offsets, (std::vector<off_t>{100, 106, 106}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "calc/report.h"
 #include "platform/cups_printer.h"
 #include "platform/devices.h"
+#include "platform/system_calls.h"
 #include "support/channel_fakes.h"
 #include "support/expected_report.h"
 #include "support/file_bytes.h"
@@ -110,20 +111,28 @@ class CupsPrinterTest : public ::testing::Test {
 };
 
 // The job holds the channel's bytes exactly, the code page's upper half
-// turned into UTF-8.
+// turned into UTF-8; also on a queue that, as a stock spooler does, takes a
+// job's document only once its owner said who he is.
 TEST_F(CupsPrinterTest, JobCarriesExactlyTheReport) {
   if (jobDirectory.empty()) GTEST_SKIP() << "QUOBEX_PRINTER_JOBS is not set";
-  const std::string tag = "Job test " + std::to_string(getpid());
-  const std::string customer = tag + " M\x81ller";
-  ASSERT_EQ(printReport(customer), 0);
-  std::string expected = testing::expectedStartReport(customer);
-  ASSERT_EQ(channelBytes(customer), expected);
-  expected.replace(expected.find('\x81'), 1, "\xc3\xbc");
-  const auto job = waitForFile(jobDirectory, [&](const fs::path& path) {
-    return path.extension() == ".prn" && fileBytes(path).find(tag + " ") != std::string::npos;
-  });
-  ASSERT_TRUE(job.has_value()) << "no job arrived in " << jobDirectory;
-  EXPECT_EQ(fileBytes(*job), expected);
+  for (const char* queue : {"", "quobex-owned"}) {
+    SCOPED_TRACE(*queue ? queue : "the default destination");
+    if (*queue != '\0') {
+      if (!queueExists(queue)) continue;
+      useQueue(queue);
+    }
+    const std::string tag = "Job test " + std::to_string(getpid()) + queue;
+    const std::string customer = tag + " M\x81ller";
+    ASSERT_EQ(printReport(customer), 0);
+    std::string expected = testing::expectedStartReport(customer);
+    ASSERT_EQ(channelBytes(customer), expected);
+    expected.replace(expected.find('\x81'), 1, "\xc3\xbc");
+    const auto job = waitForFile(jobDirectory, [&](const fs::path& path) {
+      return path.extension() == ".prn" && fileBytes(path).find(tag + " ") != std::string::npos;
+    });
+    ASSERT_TRUE(job.has_value()) << "no job arrived in " << jobDirectory;
+    EXPECT_EQ(fileBytes(*job), expected);
+  }
 }
 
 TEST_F(CupsPrinterTest, PdfPrinterMakesAPdfOfTheReport) {
@@ -173,6 +182,36 @@ TEST_F(CupsPrinterTest, SpoolerFaultsBecomeTheirFailures) {
     EXPECT_EQ(printReport("Fault test"), c.failure) << c.queue;
     cupsSetUser(user.c_str());
   }
+}
+
+// A job the spooler took and confirmed can still fail on the printer: the
+// program follows it for a short while, and a slow printer does not hold it.
+TEST_F(CupsPrinterTest, JobThatFailsAfterTheSpoolerTookItIsAFailure) {
+  struct Case {
+    const char* queue;
+    int failure;
+  };
+  const Case cases[] = {{"quobex-error", 25}, {"quobex-paper-out", 27}, {"quobex-slow", 0}};
+  for (const Case& c : cases) {
+    if (!queueExists(c.queue)) GTEST_SKIP() << "no queue " << c.queue << " on the test spooler";
+    useQueue(c.queue);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(printReport("Failing printer"), c.failure) << c.queue;
+    const auto took = std::chrono::steady_clock::now() - started;
+    // Generous margins: the machine may be loaded.
+    EXPECT_LT(took, kJobFollowBound + std::chrono::seconds(2)) << c.queue;
+    if (c.failure == 0) {
+      EXPECT_GE(took, kJobFollowBound - std::chrono::milliseconds(300)) << "not followed";
+    }
+  }
+}
+
+// libcups is loaded only when a report goes to the printer; without it
+// there is no printer.
+TEST_F(CupsPrinterTest, NoLibcupsIsDeviceUnavailable) {
+  sys::SystemCallsOverride calls;
+  calls.calls().dlopen = [](const char*, int) -> void* { return nullptr; };
+  EXPECT_EQ(printReport("No library"), 68);
 }
 
 TEST_F(CupsPrinterTest, NoDefaultDestinationIsDeviceUnavailable) {

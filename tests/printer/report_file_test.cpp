@@ -109,25 +109,41 @@ TEST_F(ReportFileTest, LinkToAFullDeviceIsDiskFull) {
   EXPECT_TRUE(fs::is_symlink("QUOBEX.TXT"));
 }
 
-// A small file system of its own, filled up: the report does not fit, and
-// the previous one stays whole.
-TEST_F(ReportFileTest, FullDiskLeavesThePreviousReport) {
-  const int status = inChild([&] {
-    if (unshare(CLONE_NEWNS) != 0) return kCannotRun;
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kCannotRun;
-    if (mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=16k") != 0) return kCannotRun;
-    writeFile(directory / "QUOBEX.TXT", oldReport);
-    {
-      std::ofstream filler(directory / "filler", std::ios::binary);
-      for (int i = 0; i < 64 && filler; ++i) filler << std::string(1024, 'f');
-    }
-    const int failure = reportFailure("Acme");
-    const bool intact = fileBytes(directory / "QUOBEX.TXT") == oldReport;
-    const bool clean = std::distance(fs::directory_iterator(directory), {}) == 2;
-    return intact && clean ? failure : 98;
-  });
-  if (status == kCannotRun) GTEST_SKIP() << "no private mount namespace here";
-  EXPECT_EQ(status, 61);
+// A small file system of its own, filled up. A report with one name is
+// replaced: the new one does not fit beside it, and the previous one stays
+// whole. A report with two names is rewritten in place, in the room it
+// already has, so the new report is written all the same.
+TEST_F(ReportFileTest, FullDiskStopsAReplacementNotARewriteInPlace) {
+  struct Case {
+    bool secondName;
+    int failure;
+  };
+  for (const Case c : {Case{false, 61}, Case{true, 0}}) {
+    SCOPED_TRACE(c.secondName ? "two names" : "one name");
+    const std::string expected = c.failure == 0 ? testing::expectedStartReport("Acme") : oldReport;
+    const int status = inChild([&] {
+      if (unshare(CLONE_NEWNS) != 0) return kCannotRun;
+      if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kCannotRun;
+      if (mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=16k") != 0) return kCannotRun;
+      writeFile(directory / "QUOBEX.TXT", oldReport);
+      if (c.secondName &&
+          link((directory / "QUOBEX.TXT").c_str(), (directory / "SECOND.TXT").c_str()) != 0) {
+        return kCannotRun;
+      }
+      {
+        std::ofstream filler(directory / "filler", std::ios::binary);
+        for (int i = 0; i < 64 && filler; ++i) filler << std::string(1024, 'f');
+      }
+      const int failure = reportFailure("Acme");
+      const bool right = fileBytes(directory / "QUOBEX.TXT") == expected &&
+                         (!c.secondName || fileBytes(directory / "SECOND.TXT") == expected);
+      const bool clean =
+          std::distance(fs::directory_iterator(directory), {}) == (c.secondName ? 3 : 2);
+      return right && clean ? failure : 98;
+    });
+    if (status == kCannotRun) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(status, c.failure);
+  }
 }
 
 // Permissions of the report and of its directory, for a user who is not

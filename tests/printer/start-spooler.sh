@@ -9,6 +9,11 @@
 #   quobex-stopped    accepts jobs, but is stopped
 #   quobex-no-paper   its backend reports an empty paper tray
 #   quobex-denied     refuses the jobs of the user quobex-refused
+#   quobex-error      takes each job, then its backend fails (the job aborts)
+#   quobex-paper-out  takes each job, then runs out of paper
+#   quobex-slow       takes ten seconds over each job
+#   quobex-owned      wants the owner of a job to say who he is, as a stock
+#                     spooler does, before it takes the job's document
 # A second spooler has no queue at all (QUOBEX_EMPTY_CUPS_SERVER).
 # Prints nothing (and the printer tests skip) when it cannot run: cupsd
 # missing, or not root.
@@ -37,6 +42,7 @@ start_cupsd() {
   # Backends of mode 0700 run as root, so they can write under DIR.
   install -m 700 "$here/save-backend" "$root/bin/backend/quobex-save"
   install -m 700 "$here/no-paper-backend" "$root/bin/backend/quobex-no-paper"
+  install -m 700 "$here/failing-backend" "$root/bin/backend/quobex-failing"
   cat > "$root/etc/cupsd.conf" <<CONF
 Listen $root/cupsd.sock
 LogLevel warn
@@ -52,6 +58,16 @@ PreserveJobHistory Yes
   Allow all
 </Location>
 <Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+<Policy owner>
+  <Limit Send-Document Cancel-Job Get-Job-Attributes>
+    AuthType Default
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
   <Limit All>
     Order deny,allow
   </Limit>
@@ -109,6 +125,10 @@ export CUPS_SERVER="$dir/main/cupsd.sock"
   cupsdisable quobex-stopped
   lpadmin -p quobex-no-paper -v quobex-no-paper:/ -E
   lpadmin -p quobex-denied -v "quobex-save:$dir/jobs" -E -u deny:quobex-refused
+  lpadmin -p quobex-owned -v "quobex-save:$dir/jobs" -o printer-op-policy=owner -E
+  for failure in error paper-out slow; do
+    lpadmin -p "quobex-$failure" -v "quobex-failing:$failure" -o printer-error-policy=abort-job -E
+  done
   # One job makes the printer find its tray empty.
   echo "paper check" | lp -d quobex-no-paper -t "paper check"
   wait_for_reason quobex-no-paper media-empty || echo "start-spooler: no out-of-paper state" >&2

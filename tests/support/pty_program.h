@@ -128,6 +128,18 @@ class PtyProgram {
     }
   }
   void send(const std::string& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+  // Waits until the program has read every byte sent to it; false on timeout.
+  bool waitForInputTaken(std::chrono::milliseconds timeout = kDeadline) {
+    const int terminal = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) return false;
+    const auto deadline = Clock::now() + timeout;
+    int waiting = 1;
+    while (::ioctl(terminal, FIONREAD, &waiting) == 0 && waiting > 0 && Clock::now() < deadline) {
+      readSome(20);
+    }
+    ::close(terminal);
+    return waiting == 0;
+  }
   // Closes the terminal under the program, as closing its window does.
   void closeTerminal() {
     ::close(master_);

@@ -28,6 +28,15 @@ struct TmuxOptions {
   std::string stdinFile;                 // redirect standard input from this file
 };
 
+// The terminal most tests assume: a UTF-8 locale and the 16 ANSI colours
+// (COLORTERM empty).
+inline TmuxOptions utf8Terminal() {
+  TmuxOptions options;
+  options.environment = {"COLORTERM=", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  options.term = "screen";  // 16 colours, no background-colour erase
+  return options;
+}
+
 class TmuxSession {
  public:
   // Starts `command` (a program and its arguments, as a shell command line)

@@ -1,0 +1,285 @@
+// The program against a spooler that stalls: a misbehaving proxy in front of
+// the private spooler (quobex_ipp_proxy) goes mute, drops everything or
+// closes from a chosen IPP operation on. Every case is timed: the program
+// gives up within the bound with its failure, and a signal ends it at once.
+// The margins are generous, the machine may be loaded.
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/cups_printer.h"
+
+namespace quobex {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Past the name, up to the destination, one step to "Screen & Printer",
+// ENTER, "y"; then any key and ESCAPE.
+constexpr std::string_view kPrintKeys = "\rHM\ry \x1b";
+
+// A child process with its standard output in a pipe.
+struct Child {
+  pid_t pid = -1;
+  int output = -1;
+};
+
+Child spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+            int input) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();  // no controlling terminal: the screen stays in memory
+    if (input >= 0) ::dup2(input, STDIN_FILENO);
+    ::dup2(ends[1], STDOUT_FILENO);
+    for (const std::string& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  return {pid, ends[0]};
+}
+
+// Reads the child's output until it holds the text; false on timeout.
+bool readUntil(const Child& child, std::string& output, std::string_view text,
+               std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (output.find(text) == std::string::npos) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd fd{child.output, POLLIN, 0};
+    if (::poll(&fd, 1, static_cast<int>(std::max<long>(left.count(), 0))) <= 0) return false;
+    char buffer[512];
+    const ssize_t n = ::read(child.output, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The exit status once the child ends, -1 when it is still running after
+// the timeout (it is then killed).
+int waitForExit(Child& child, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  int status = 0;
+  while (::waitpid(child.pid, &status, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
+      ::kill(child.pid, SIGKILL);
+      ::waitpid(child.pid, &status, 0);
+      return -1;
+    }
+    ::poll(nullptr, 0, 5);
+  }
+  ::close(child.output);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class StallingSpooler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* server = std::getenv("CUPS_SERVER");
+    if (server == nullptr || *server == '\0') GTEST_SKIP() << "no private print spooler";
+    spooler_ = server;
+    directory_ = fs::temp_directory_path() / ("quobex-proxy-" + std::to_string(::getpid()));
+    fs::create_directories(directory_);
+  }
+  void TearDown() override {
+    stopProxy();
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+  }
+
+  // Starts the proxy: from the operation on, it misbehaves as the mode says.
+  void startProxy(const std::string& mode, ipp_op_t operation) {
+    const std::string socket = (directory_ / "proxy.sock").string();
+    proxyOutput_.clear();
+    proxy_ = spawn({QUOBEX_IPP_PROXY, socket, spooler_, mode, std::to_string(operation)}, {}, -1);
+    ASSERT_TRUE(readUntil(proxy_, proxyOutput_, "ready\n", 10s)) << "the proxy did not start";
+  }
+  void stopProxy() {
+    if (proxy_.pid <= 0) return;
+    ::kill(proxy_.pid, SIGTERM);
+    waitForExit(proxy_, 5s);
+    proxy_.pid = -1;
+  }
+  bool proxyTriggered(std::chrono::milliseconds timeout) {
+    return readUntil(proxy_, proxyOutput_, "triggered\n", timeout);
+  }
+
+  // Starts the program printing through the proxy, its keys all typed.
+  Child startProgram() {
+    int keys[2];
+    if (::pipe2(keys, O_CLOEXEC) != 0) return {};
+    (void)!::write(keys[1], kPrintKeys.data(), kPrintKeys.size());
+    ::close(keys[1]);
+    const Child program = spawn(
+        {QUOBEX_BINARY},
+        {"CUPS_SERVER=" + (directory_ / "proxy.sock").string(), "LPDEST=quobex-save"}, keys[0]);
+    ::close(keys[0]);
+    return program;
+  }
+
+  std::string spooler_;
+  fs::path directory_;
+  Child proxy_;
+  std::string proxyOutput_;
+};
+
+struct StallCase {
+  const char* mode;
+  ipp_op_t operation;
+  int status;                       // the program's exit status
+  const char* text;                 // what it reports, empty when nothing
+  std::chrono::milliseconds least;  // the time it takes at least ...
+  std::chrono::milliseconds most;   // ... and at most, margins included
+};
+
+TEST_F(StallingSpooler, GivesUpWithinTheBoundWithItsFailure) {
+  const auto bound = kSpoolerBound;
+  const StallCase cases[] = {
+      // Mute from the first request: never a word from the spooler.
+      {"mute", IPP_OP_GET_PRINTER_ATTRIBUTES, 68, "Device unavailable", bound - 300ms,
+       bound + 2500ms},
+      {"mute", IPP_OP_CREATE_JOB, 68, "Device unavailable", bound - 300ms, bound + 2500ms},
+      // The job exists, its document never reaches the spooler or is never
+      // confirmed.
+      {"drop", IPP_OP_SEND_DOCUMENT, 25, "Device fault", bound - 300ms, bound + 2500ms},
+      {"mute", IPP_OP_SEND_DOCUMENT, 25, "Device fault", bound - 300ms, bound + 2500ms},
+      // A spooler that hangs up is given up at once, with no retry.
+      {"close", IPP_OP_CREATE_JOB, 68, "Device unavailable", 0ms, 2000ms},
+      // A confirmed job whose state the spooler no longer tells: no fault
+      // known, the program goes on after following it for its bound.
+      {"drop", IPP_OP_GET_JOB_ATTRIBUTES, 0, "", 0ms, kJobFollowBound + 2500ms},
+  };
+  for (const StallCase& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " from operation " + std::to_string(c.operation));
+    startProxy(c.mode, c.operation);
+    const auto started = Clock::now();
+    Child program = startProgram();
+    std::string output;
+    if (*c.text != '\0') {
+      EXPECT_TRUE(readUntil(program, output, c.text, c.most));
+    }
+    const int status = waitForExit(program, c.most + 5s);
+    const auto took = Clock::now() - started;
+    EXPECT_EQ(status, c.status) << output;
+    EXPECT_GE(took, c.least);
+    EXPECT_LE(took, c.most);
+    EXPECT_TRUE(proxyTriggered(0ms)) << "the program never asked for that operation";
+    stopProxy();
+  }
+}
+
+// A signal that ends the program, while it waits for a silent spooler, ends
+// it at once with its status.
+TEST_F(StallingSpooler, SignalEndsAnyWaitAtOnce) {
+  struct Case {
+    const char* mode;
+    ipp_op_t operation;
+    int signal;
+  };
+  const Case cases[] = {
+      {"mute", IPP_OP_GET_PRINTER_ATTRIBUTES, SIGTERM},
+      {"drop", IPP_OP_SEND_DOCUMENT, SIGTERM},
+      {"mute", IPP_OP_CREATE_JOB, SIGHUP},
+      // With the keys redirected, SIGINT ends the program too.
+      {"drop", IPP_OP_GET_JOB_ATTRIBUTES, SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " from operation " + std::to_string(c.operation));
+    startProxy(c.mode, c.operation);
+    Child program = startProgram();
+    ASSERT_TRUE(proxyTriggered(10s));
+    ::poll(nullptr, 0, 300);  // well inside the wait
+    const auto signalled = Clock::now();
+    ::kill(program.pid, c.signal);
+    const int status = waitForExit(program, 5s);
+    const auto took = Clock::now() - signalled;
+    EXPECT_EQ(status, 128 + c.signal);
+    EXPECT_LT(took, 1000ms) << "measured "
+                            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                            << " ms";
+    stopProxy();
+  }
+}
+
+// The jobs titled as the program's on the queue, by number, and their states.
+std::map<int, ipp_jstate_t> reportJobs(const char* queue) {
+  std::map<int, ipp_jstate_t> found;
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+  for (int i = 0; i < count; ++i) {
+    if (std::string_view(jobs[i].title) == kPrintJobTitle) found[jobs[i].id] = jobs[i].state;
+  }
+  cupsFreeJobs(count, jobs);
+  return found;
+}
+
+// A job whose document the spooler would not take is not left behind.
+TEST_F(StallingSpooler, JobWithoutItsDocumentIsCancelled) {
+  const std::map<int, ipp_jstate_t> before = reportJobs("quobex-save");
+  const int last = before.empty() ? 0 : before.rbegin()->first;
+  startProxy("refuse", IPP_OP_SEND_DOCUMENT);
+  Child program = startProgram();
+  EXPECT_EQ(waitForExit(program, kSpoolerBound + 5s), 25);
+  ASSERT_TRUE(proxyTriggered(0ms));
+  bool cancelled = false;
+  for (const auto& [id, state] : reportJobs("quobex-save")) {
+    if (id > last && state == IPP_JSTATE_CANCELED) cancelled = true;
+  }
+  EXPECT_TRUE(cancelled) << "the job was left on the spooler";
+}
+
+// The libraries of the running program: libcups only once it has printed.
+TEST_F(StallingSpooler, LibcupsIsLoadedOnlyForTheFirstReport) {
+  auto mapsHold = [](pid_t pid, std::string_view name) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+      if (line.find(name) != std::string::npos) return true;
+    }
+    return false;
+  };
+  int keys[2];
+  ASSERT_EQ(::pipe2(keys, O_CLOEXEC), 0);
+  Child program = spawn({QUOBEX_BINARY}, {"LPDEST=quobex-save"}, keys[0]);
+  ::close(keys[0]);
+  // Waiting for the customer's name: started, not printed.
+  const auto deadline = Clock::now() + 10s;
+  while (!mapsHold(program.pid, "libstdc++") && Clock::now() < deadline) ::poll(nullptr, 0, 20);
+  ::poll(nullptr, 0, 200);
+  EXPECT_FALSE(mapsHold(program.pid, "libcups"));
+  const std::string_view upToTheResult = kPrintKeys.substr(0, kPrintKeys.size() - 2);
+  (void)!::write(keys[1], upToTheResult.data(), upToTheResult.size());
+  bool loaded = false;
+  while (!loaded && Clock::now() < deadline + 10s) {
+    loaded = mapsHold(program.pid, "libcups.so.2");
+    ::poll(nullptr, 0, 20);
+  }
+  EXPECT_TRUE(loaded);
+  (void)!::write(keys[1], "\x1b\x1b", 2);
+  ::close(keys[1]);
+  EXPECT_EQ(waitForExit(program, 10s), 0);
+}
+
+}  // namespace
+}  // namespace quobex
