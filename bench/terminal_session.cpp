@@ -278,6 +278,16 @@ std::size_t modeBytes(const std::string& output, bool atTheEnd) {
   return bytes;
 }
 
+std::size_t synchronizationBytes(const std::string& output) {
+  std::size_t bytes = 0;
+  for (const std::string_view mark : {kFrameBegin, kFrameEnd}) {
+    for (auto at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1)) {
+      bytes += mark.size();
+    }
+  }
+  return bytes;
+}
+
 struct Step {
   std::string name;
   std::string keys;
@@ -288,6 +298,7 @@ struct Step {
 struct StepResult {
   std::string name;
   std::size_t sent = 0, fewest = 0;
+  std::size_t marks = 0;  // of the bytes sent, the synchronized-output marks
   double goal = 0;
   int outside = 0;
 };
@@ -304,7 +315,8 @@ std::vector<StepResult> walk(const std::string& path, int columns, int rows, boo
                            bool first, bool end) {
     terminal.feed(output);
     const bench::ShownScreen after = terminal.shown();
-    StepResult result{name, output.size(), 0, goal, terminal.paintedOutside()};
+    StepResult result{
+        name, output.size(), 0, synchronizationBytes(output), goal, terminal.paintedOutside()};
     result.fewest = bench::fewestBytes(before, after, facts, first) + modeBytes(output, end);
     results.push_back(result);
     before = after;
@@ -350,7 +362,8 @@ std::vector<StepResult> typingAcrossTheRowEnd(const std::string& path) {
     if (atRowEnd || wrapped) {
       results.push_back(
           {atRowEnd ? "a typed letter in column 80" : "the next letter, on the next row",
-           output.size(), bench::fewestBytes(before, after, facts), 1.0, 0});
+           output.size(), bench::fewestBytes(before, after, facts), synchronizationBytes(output),
+           1.0, 0});
     }
   }
   finish(program);
@@ -358,7 +371,7 @@ std::vector<StepResult> typingAcrossTheRowEnd(const std::string& path) {
 }
 
 void printSteps(const std::vector<StepResult>& results, bool withOutside) {
-  std::printf("  %-40s %6s %6s %6s  %s\n", "step", "sent", "fewest", "ratio",
+  std::printf("  %-40s %6s %6s %6s %6s  %s\n", "step", "sent", "marks", "fewest", "ratio",
               withOutside ? "cells painted outside 80 x 25" : "goal");
   for (const StepResult& r : results) {
     const double ratio = r.fewest == 0
@@ -373,8 +386,8 @@ void printSteps(const std::vector<StepResult>& results, bool withOutside) {
                     ratio <= r.goal + 1e-9 ? "met" : "MISSED");
       verdict = text;
     }
-    std::printf("  %-40s %6zu %6zu %6.2f  %s\n", r.name.c_str(), r.sent, r.fewest, ratio,
-                verdict.c_str());
+    std::printf("  %-40s %6zu %6zu %6zu %6.2f  %s\n", r.name.c_str(), r.sent, r.marks, r.fewest,
+                ratio, verdict.c_str());
   }
 }
 
