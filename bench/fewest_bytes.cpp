@@ -35,8 +35,14 @@ struct Pen {
   int blink = -1;
 };
 
-// CSI, the parameters that change, "m"; for a blank only the background.
-std::size_t penChange(Pen& pen, const ShownCell& cell) {
+// CSI, the parameters that change, "m"; for a blank only the background,
+// and with it the colours of the next glyph to be written when that glyph
+// has the same background (one change instead of two).
+std::size_t penChange(Pen& pen, const ShownCell& cell, const ShownCell* nextGlyph = nullptr) {
+  if (blank(cell) && pen.background != cell.background && nextGlyph != nullptr &&
+      nextGlyph->background == cell.background) {
+    return penChange(pen, *nextGlyph);
+  }
   std::size_t length = 0, parameters = 0;
   const auto add = [&](std::size_t size) {
     length += size;
@@ -141,6 +147,12 @@ std::size_t fewestBytes(const ShownScreen& before, const ShownScreen& after,
     }
     for (int i = 0; i < kColumns * kRows; ++i) changed[i] = !looksAlike(cleared, after.cells[i]);
   }
+  // For each cell, the next changed glyph from there on (-1 none).
+  std::vector<int> nextGlyph(kColumns * kRows, -1);
+  for (int i = kColumns * kRows - 1, next = -1; i >= 0; --i) {
+    if (changed[i] && !blank(after.cells[i])) next = i;
+    nextGlyph[i] = next;
+  }
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns;) {
       if (!changed[(row - 1) * kColumns + column - 1]) {
@@ -164,7 +176,8 @@ std::size_t fewestBytes(const ShownScreen& before, const ShownScreen& after,
       if (!wraps && !(cursor.row == row && cursor.column == column && !cursor.pendingWrap)) {
         bytes += moveCost(cursor, row, column, gap);
       }
-      bytes += penChange(pen, cell);
+      const int here = (row - 1) * kColumns + column - 1;
+      bytes += penChange(pen, cell, nextGlyph[here] < 0 ? nullptr : &after.cells[nextGlyph[here]]);
       cursor = Cursor{row, column, false};
       if (blank(cell) && facts.backgroundColourErase) {
         int run = 0;
@@ -177,7 +190,7 @@ std::size_t fewestBytes(const ShownScreen& before, const ShownScreen& after,
           --changedRun;
         }
         const bool toEnd = column + run - 1 == kColumns;
-        const std::size_t erase = toEnd && exactWidth ? 3 : relative(changedRun) + 1;
+        const std::size_t erase = toEnd && exactWidth ? 3 : relative(changedRun);  // ECH
         if (erase < static_cast<std::size_t>(changedRun)) {
           bytes += erase;
           column += toEnd && exactWidth ? run : changedRun;
