@@ -89,7 +89,13 @@ void stop(pid_t& pid) {
   pid = -1;
 }
 
-bool exited(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == pid; }
+// Whether the child has ended; an ended one is reaped and forgotten.
+bool exited(pid_t& pid) {
+  if (pid <= 0) return true;
+  if (::waitpid(pid, nullptr, WNOHANG) != pid) return false;
+  pid = -1;
+  return true;
+}
 
 // The output of a shell command, and whether it succeeded.
 bool capture(const std::string& command, std::string& output) {
@@ -109,13 +115,19 @@ class VirtualDisplay {
     for (int number = 91; number <= 99 && display_.empty(); ++number) {
       if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
       const std::string name = ":" + std::to_string(number);
-      pid_ = spawn({"Xvfb", name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {},
-                   directory + "/xvfb.log");
+      // -noreset: the server would otherwise start over each time its last
+      // client leaves, refusing connections meanwhile (the readiness probe
+      // leaves just before xterm comes).
+      pid_ = spawn({"Xvfb", name, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
+                   {}, directory + "/xvfb.log");
       const auto deadline = Clock::now() + 30s;
       std::string ignored;
       while (Clock::now() < deadline && !exited(pid_)) {
+        // Answered, and by this server: one that failed to start (the
+        // display taken meanwhile) has exited.
         if (capture("DISPLAY=" + name + " xdotool getdisplaygeometry 2>/dev/null", ignored)) {
-          display_ = name;
+          std::this_thread::sleep_for(100ms);
+          if (!exited(pid_)) display_ = name;
           break;
         }
         std::this_thread::sleep_for(50ms);
@@ -249,6 +261,13 @@ class XtermSession {
     return false;
   }
 
+  // What the last capture was, for a failure's message.
+  std::string lastCapture() const {
+    return "window " + (window_.empty() ? std::string("not found") : window_) + ", " +
+           std::to_string(picture_.width) + " x " + std::to_string(picture_.height) + " pixels" +
+           (picture_.width > 0 ? ", cell 2,21 " + hex(background(2, 21)) : "");
+  }
+
   // Captures until the condition holds; false after the deadline, which is
   // generous: a loaded machine starts the X server and xterm slowly.
   bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = 30s) {
@@ -348,7 +367,7 @@ TEST_F(ProgramInXterm, ColoursOfThePcPaletteInsideTheScreenAndNothingOutsideIt) 
   XtermSession xterm(*display_, directory_, steadyUnderlineAskedAfter(directory_));
   // The name dialog, over the title in black on white.
   ASSERT_TRUE(xterm.waitUntil([&] { return near(xterm.background(2, 21), kPcWhite); }))
-      << "the program's screen never showed";
+      << "the program's screen never showed: " << xterm.lastCapture();
   EXPECT_TRUE(xterm.shows(2, 35, kPcBlack)) << "title letters";
   xterm.expectOutsideUntouched("the name dialog");
 
@@ -386,6 +405,31 @@ TEST_F(ProgramInXterm, ColoursOfThePcPaletteInsideTheScreenAndNothingOutsideIt) 
       << "xterm did not tell its cursor style: " << ::testing::PrintToString(fileText(answerFile));
   EXPECT_NE(fileText(answerFile).find("\x1bP1$r4 q"), std::string::npos)
       << ::testing::PrintToString(fileText(answerFile));
+}
+
+// In a window of exactly 80 x 25 the rows' blank tails are erased through
+// the end of the row and the end is one erase in blue: xterm keeps the pen's
+// colour in erased cells, so every cell shows its colour.
+TEST_F(ProgramInXterm, AnExactly80By25WindowIsErasedInColour) {
+  XtermOptions options;
+  options.columns = 80;
+  options.rows = 25;
+  XtermSession xterm(*display_, directory_, options);
+  ASSERT_TRUE(xterm.waitUntil([&] { return near(xterm.background(2, 80), kPcWhite); }))
+      << "the program's screen never showed: " << xterm.lastCapture();
+  xterm.key("Return");
+  ASSERT_TRUE(xterm.waitUntil([&] { return xterm.shows(5, 20, kPcYellow); }));
+  for (const auto& [row, column] : {std::pair{1, 80}, {10, 80}, {21, 80}, {25, 1}, {25, 80}}) {
+    EXPECT_TRUE(near(xterm.background(row, column), kPcWhite))
+        << row << "," << column << " " << hex(xterm.background(row, column));
+  }
+  xterm.key("Escape");
+  ASSERT_TRUE(xterm.waitUntil([&] { return xterm.status() == "0"; })) << "the program did not end";
+  ASSERT_TRUE(xterm.snap());
+  for (const auto& [row, column] : {std::pair{1, 80}, {13, 40}, {25, 1}, {25, 80}}) {
+    EXPECT_TRUE(near(xterm.background(row, column), kPcBlue))
+        << "after the end " << row << "," << column << " " << hex(xterm.background(row, column));
+  }
 }
 
 }  // namespace
