@@ -29,6 +29,8 @@ TerminalCapabilities readLoadedEntry() {
   capabilities.backgroundColourErase = tigetflag(const_cast<char*>("bce")) > 0;
   const int colours = tigetnum(const_cast<char*>("colors"));
   capabilities.colours = colours > 0 ? colours : 0;
+  capabilities.wrapsAfterLastColumn =
+      tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) > 0;
   capabilities.keypadTransmitOn = stringCapability("smkx");
   capabilities.keypadTransmitOff = stringCapability("rmkx");
   for (const char* name : kKeyNames) {

@@ -45,8 +45,8 @@ TEST(TypedTextPtyTest, Iso88591LettersReachTheReport) {
     program.send("\x1b[A\x1b[C\x1b[C\r");  // UP to the destination, File QUOBEX.TXT, ENTER
     ASSERT_TRUE(program.waitFor("Ready to Calculate"));
     program.send("y");
+    // The result rows come in one small frame, sent without the frame marks.
     ASSERT_TRUE(program.waitFor("kilobytes"));
-    ASSERT_TRUE(program.waitFor(testing::kFrameEnd));
     program.send(" ");  // the result's key, then ESCAPE on the form
     program.send("\x1b");
     const int status = program.waitForEnd();

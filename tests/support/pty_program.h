@@ -19,8 +19,10 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/renderer.h"
 #include "support/vterm_screen.h"
 
 namespace quobex::testing {
@@ -105,7 +107,7 @@ class PtyProgram {
   }
 
   // Reads until the output holds `text`; false on timeout.
-  bool waitFor(const std::string& text, std::chrono::milliseconds timeout = kDeadline) {
+  bool waitFor(std::string_view text, std::chrono::milliseconds timeout = kDeadline) {
     const auto deadline = Clock::now() + timeout;
     while (output_.find(text, consumed_) == std::string::npos) {
       const auto left =
@@ -309,7 +311,8 @@ inline bool isRaw(const termios& modes) {
   return (modes.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (modes.c_iflag & ICRNL) == 0;
 }
 
-inline constexpr const char* kFrameEnd = "\x1b[?2026l";
+// The end of a large frame, as the renderer marks it.
+using quobex::kFrameEnd;
 
 // Waits until the customer-name question is on the screen, ready for keys.
 inline bool reachTheNamePrompt(PtyProgram& program) {
