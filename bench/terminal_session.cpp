@@ -1,53 +1,71 @@
-// Runs the program in a pseudo-terminal of 80 x 25 as a person would and
-// prints what it costs: bytes sent per step, keystroke-to-screen latency,
-// start-up time, idle CPU and peak memory, each with its goal.
+// Runs the program in a pseudo-terminal as a person would and prints what it
+// costs, each figure beside its reference: start-up against a minimal program
+// writing the same frame, memory, the shared libraries loaded, the bytes of
+// each step of a walk beside the fewest possible (computed independently from
+// the screens a terminal emulator shows), the same walk in a 100 x 30 window
+// with the cells painted outside 80 x 25 counted, keystroke latency and idle
+// CPU.
 //
-//   terminal_session PATH-TO-QUOBEX
+//   terminal_session PATH-TO-QUOBEX PATH-TO-MINIMAL-FRAME
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/fewest_bytes.h"
+#include "platform/renderer.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::string_view kFrameEnd = "\x1b[?2026l";
+using namespace std::chrono_literals;
+
+using quobex::kFrameBegin;
+using quobex::kFrameEnd;
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 
 struct Program {
   pid_t pid = -1;
   int master = -1;
   std::string pending;  // output not yet consumed by a measurement
+  std::size_t answered = 0;
 };
 
-Program start(const char* path) {
+Program start(const std::vector<std::string>& arguments, int columns, int rows,
+              const char* term = "xterm-256color") {
   Program program;
   winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
   program.pid = forkpty(&program.master, nullptr, nullptr, &size);
   if (program.pid < 0) {
     std::perror("forkpty");
     std::exit(1);
   }
   if (program.pid == 0) {
-    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("TERM", term, 1);
     ::unsetenv("COLORTERM");
     ::unsetenv("TMUX");
     ::unsetenv("STY");
     ::setenv("LANG", "C.UTF-8", 1);
-    ::execl(path, path, static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
     std::_Exit(127);
   }
   return program;
@@ -62,49 +80,50 @@ bool readSome(Program& program, std::chrono::milliseconds timeout) {
   const ssize_t n = ::read(program.master, buffer, sizeof buffer);
   if (n <= 0) return false;
   program.pending.append(buffer, static_cast<std::size_t>(n));
-  const auto query = program.pending.find(kDeviceAttributesQuery);
+  const auto query = program.pending.find(kDeviceAttributesQuery, program.answered);
   if (query != std::string::npos) {
     const std::string answer = "\x1b[?62;22c";
     (void)!::write(program.master, answer.data(), answer.size());
-    program.pending.erase(query, kDeviceAttributesQuery.size());
+    program.answered = query + kDeviceAttributesQuery.size();
   }
   return true;
 }
 
-// Waits for the end of the next frame; returns the bytes up to it, or what
-// came within the timeout.
-std::string nextFrame(Program& program,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+std::string take(Program& program) {
+  std::string rest;
+  rest.swap(program.pending);
+  program.answered = 0;
+  return rest;
+}
+
+// Waits for the end of the first frame; false after the timeout.
+bool waitForFrameEnd(Program& program, std::chrono::milliseconds timeout = 3s) {
   const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    const auto end = program.pending.find(kFrameEnd);
-    if (end != std::string::npos) {
-      std::string frame = program.pending.substr(0, end + kFrameEnd.size());
-      program.pending.erase(0, end + kFrameEnd.size());
-      return frame;
-    }
+  while (program.pending.find(kFrameEnd) == std::string::npos) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0 || !readSome(program, left)) {
-      std::string rest;
-      rest.swap(program.pending);
-      return rest;
-    }
+    if (left.count() <= 0 || !readSome(program, left)) return false;
   }
+  return true;
 }
 
 // Whatever arrives within a short quiet time (a step may send no frame at all).
-std::string drain(Program& program,
-                  std::chrono::milliseconds quiet = std::chrono::milliseconds(150)) {
+std::string drain(Program& program, std::chrono::milliseconds quiet = 150ms) {
   while (readSome(program, quiet)) {
   }
-  std::string rest;
-  rest.swap(program.pending);
-  return rest;
+  return take(program);
 }
 
 void send(Program& program, std::string_view keys) {
   (void)!::write(program.master, keys.data(), keys.size());
+}
+
+int finish(Program& program) {
+  int status = 0;
+  ::kill(program.pid, SIGTERM);
+  ::waitpid(program.pid, &status, 0);
+  ::close(program.master);
+  return status;
 }
 
 long cpuTicks(pid_t pid) {
@@ -121,20 +140,303 @@ long cpuTicks(pid_t pid) {
   return utime + stime;
 }
 
-long peakKilobytes(pid_t pid) {
+long statusKilobytes(pid_t pid, std::string_view key) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
   }
   return -1;
+}
+
+// The shared objects mapped into the process, by file name.
+std::vector<std::string> sharedLibraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> names;
+  std::string line;
+  while (std::getline(maps, line)) {
+    const auto slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string path = line.substr(slash);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (name.find(".so") != std::string::npos) names.insert(name);
+  }
+  return {names.begin(), names.end()};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// A terminal emulator of the window's size fed with everything the program
+// sends: the screens the byte floor is computed from.
+class Terminal {
+ public:
+  Terminal(int columns, int rows) : columns_(columns), rows_(rows), vt_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = &Terminal::setProperty;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Terminal() { vterm_free(vt_); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  bench::ShownScreen shown() const {
+    bench::ShownScreen screen;
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; ++column) screen.cells.push_back(cellAt(row, column));
+    }
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
+    screen.cursorRow = cursor.row + 1;
+    screen.cursorColumn = cursor.col + 1;
+    screen.cursorVisible = cursorVisible_;
+    screen.cursorShape = cursorShape_;
+    const VTermState* state = vterm_obtain_state(vt_);
+    VTermValue value{};
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+    screen.pen.foreground = colourCode(value.color, true);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+    screen.pen.background = colourCode(value.color, false);
+    vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &value);
+    screen.pen.blink = value.boolean != 0;
+    return screen;
+  }
+
+  // Cells outside the top left 80 x 25 that are not blanks in the default
+  // colours.
+  int paintedOutside() const {
+    int painted = 0;
+    for (int row = 0; row < rows_; ++row) {
+      for (int column = 0; column < columns_; ++column) {
+        if (row < 25 && column < 80) continue;
+        const bench::ShownCell cell = cellAt(row, column);
+        painted += (cell.glyph != U' ' || cell.foreground != -1 || cell.background != -1) ? 1 : 0;
+      }
+    }
+    return painted;
+  }
+
+ private:
+  static int colourCode(const VTermColor& colour, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+      return -1;
+    }
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+    return 0x1000000 + (colour.rgb.red << 16) + (colour.rgb.green << 8) + colour.rgb.blue;
+  }
+
+  bench::ShownCell cellAt(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    bench::ShownCell shown;
+    shown.glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+    shown.foreground = colourCode(cell.fg, true);
+    shown.background = colourCode(cell.bg, false);
+    shown.blink = cell.attrs.blink != 0;
+    return shown;
+  }
+
+  static int setProperty(VTermProp property, VTermValue* value, void* user) {
+    auto* self = static_cast<Terminal*>(user);
+    if (property == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean;
+    if (property == VTERM_PROP_CURSORSHAPE) self->cursorShape_ = value->number;
+    return 1;
+  }
+
+  int columns_, rows_;
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+  bool cursorVisible_ = true;
+  int cursorShape_ = 0;
+};
+
+// Bytes that ask or set the terminal's modes rather than paint: counted on
+// both sides, the program's and the floor's.
+std::size_t modeBytes(const std::string& output, bool atTheEnd) {
+  static const std::vector<std::string_view> kModes{
+      "\x1b[?u",  "\x1b[c",          "\x1b[>1u",      "\x1b[<u",
+      "\x1b[0 q", "\x1bP$q q\x1b\\", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};
+  std::size_t bytes = 0;
+  for (const std::string_view mode : kModes) {
+    for (auto at = output.find(mode); at != std::string::npos; at = output.find(mode, at + 1)) {
+      bytes += mode.size();
+    }
+  }
+  if (atTheEnd) {
+    for (const std::string_view reset : {"\x1b[0m", "\x1b[?25h"}) {
+      const auto at = output.rfind(reset);
+      if (at != std::string::npos) bytes += reset.size();
+    }
+  }
+  return bytes;
+}
+
+std::size_t synchronizationBytes(const std::string& output) {
+  std::size_t bytes = 0;
+  for (const std::string_view mark : {kFrameBegin, kFrameEnd}) {
+    for (auto at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1)) {
+      bytes += mark.size();
+    }
+  }
+  return bytes;
+}
+
+struct Step {
+  std::string name;
+  std::string keys;
+  double goal;  // at most this ratio of the fewest bytes; 0 none
+  std::chrono::milliseconds quiet = 150ms;
+};
+
+struct StepResult {
+  std::string name;
+  std::size_t sent = 0, fewest = 0;
+  std::size_t marks = 0;  // of the bytes sent, the synchronized-output marks
+  double goal = 0;
+  int outside = 0;
+};
+
+// One walk through the program in a window of the given size, as a terminal
+// with or without background-colour erase (xterm's entry or screen's).
+std::vector<StepResult> walk(const std::string& path, int columns, int rows, bool bce = true) {
+  const bench::TerminalFacts facts{bce, columns, rows};
+  Program program = start({path}, columns, rows, bce ? "xterm-256color" : "screen-256color");
+  Terminal terminal(columns, rows);
+  std::vector<StepResult> results;
+  bench::ShownScreen before = terminal.shown();
+  const auto measure = [&](const std::string& name, const std::string& output, double goal,
+                           bool first, bool end) {
+    terminal.feed(output);
+    const bench::ShownScreen after = terminal.shown();
+    StepResult result{
+        name, output.size(), 0, synchronizationBytes(output), goal, terminal.paintedOutside()};
+    result.fewest = bench::fewestBytes(before, after, facts, first) + modeBytes(output, end);
+    results.push_back(result);
+    before = after;
+  };
+  measure("first frame", drain(program, 300ms), 1.05, true, false);
+  const std::vector<Step> steps{
+      {"a typed letter", "A", 1.0},
+      {"ENTER: the name taken, the help box", "\r", 0},
+      {"RIGHT: a field step", "\x1b[C", 1.1},
+      {"DOWN: a cursor-only move", "\x1b[B", 1.0},
+      {"UP: a cursor-only move", "\x1b[A", 1.0},
+      {"ENTER: the question", "\r", 1.1},
+      {"y: the result rows", "y", 1.1},
+      {"any key: the redraw after a result", "x", 1.1},
+      {"ESCAPE: the end, a blue screen", "\x1b", 2.0},
+  };
+  for (const Step& step : steps) {
+    send(program, step.keys);
+    const std::string output = drain(program, step.quiet);
+    measure(step.name, output, step.goal, false, step.keys == "\x1b");
+  }
+  finish(program);
+  return results;
+}
+
+// Typing a long name: the letter at column 80 and the one the terminal's
+// wrap carries to the next row.
+std::vector<StepResult> typingAcrossTheRowEnd(const std::string& path) {
+  const bench::TerminalFacts facts{true, 80, 25};
+  Program program = start({path}, 80, 25);
+  Terminal terminal(80, 25);
+  terminal.feed(drain(program, 300ms));
+  std::vector<StepResult> results;
+  for (int letter = 0; letter < 60 && results.size() < 2; ++letter) {
+    const bench::ShownScreen before = terminal.shown();
+    send(program, "a");
+    const std::string output = drain(program, 40ms);
+    terminal.feed(output);
+    const bench::ShownScreen after = terminal.shown();
+    const bool atRowEnd = after.cursorRow == before.cursorRow + 1 && after.cursorColumn == 1;
+    const bool wrapped =
+        after.cursorRow == before.cursorRow && before.cursorColumn == 1 && !results.empty();
+    if (atRowEnd || wrapped) {
+      results.push_back(
+          {atRowEnd ? "a typed letter in column 80" : "the next letter, on the next row",
+           output.size(), bench::fewestBytes(before, after, facts), synchronizationBytes(output),
+           1.0, 0});
+    }
+  }
+  finish(program);
+  return results;
+}
+
+void printSteps(const std::vector<StepResult>& results, bool withOutside) {
+  std::printf("  %-40s %6s %6s %6s %6s  %s\n", "step", "sent", "marks", "fewest", "ratio",
+              withOutside ? "cells painted outside 80 x 25" : "goal");
+  for (const StepResult& r : results) {
+    const double ratio = r.fewest == 0
+                             ? (r.sent == 0 ? 1.0 : 99.0)
+                             : static_cast<double>(r.sent) / static_cast<double>(r.fewest);
+    std::string verdict;
+    if (withOutside) {
+      verdict = std::to_string(r.outside) + (r.outside == 0 ? "  met" : "  MISSED");
+    } else if (r.goal > 0) {
+      char text[64];
+      std::snprintf(text, sizeof text, "<= %.2fx  %s", r.goal,
+                    ratio <= r.goal + 1e-9 ? "met" : "MISSED");
+      verdict = text;
+    }
+    std::printf("  %-40s %6zu %6zu %6zu %6.2f  %s\n", r.name.c_str(), r.sent, r.marks, r.fewest,
+                ratio, verdict.c_str());
+  }
+}
+
+struct StartUp {
+  double milliseconds = -1;
+  long idleKilobytes = -1, peakKilobytes = -1;
+  std::vector<std::string> libraries;
+};
+
+// Start to the end of the first frame, over a number of runs; memory and
+// libraries from the first run, once it waits for a key.
+StartUp measureStartUp(const std::vector<std::string>& arguments, std::string* frame) {
+  StartUp result;
+  std::vector<double> times;
+  for (int run = 0; run < 15; ++run) {
+    const auto started = Clock::now();
+    Program program = start(arguments, 80, 25);
+    if (!waitForFrameEnd(program)) {
+      finish(program);
+      continue;
+    }
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    const std::string output = drain(program, 100ms);
+    if (run == 0) {
+      if (frame != nullptr) {
+        *frame = output.substr(output.find(kFrameBegin));
+        frame->resize(frame->find(kFrameEnd) + kFrameEnd.size());
+      }
+      result.idleKilobytes = statusKilobytes(program.pid, "VmRSS:");
+      result.peakKilobytes = statusKilobytes(program.pid, "VmHWM:");
+      result.libraries = sharedLibraries(program.pid);
+    }
+    finish(program);
+  }
+  result.milliseconds = median(times);
+  return result;
 }
 
 void report(const char* what, double value, const char* unit, double goal,
             bool lowerIsBetter = true) {
   const bool met = lowerIsBetter ? value <= goal : value >= goal;
-  std::printf("%-44s %10.2f %-6s goal %s %-8g %s\n", what, value, unit,
+  std::printf("  %-42s %10.2f %-6s goal %s %-8g %s\n", what, value, unit,
               lowerIsBetter ? "<=" : ">=", goal, met ? "met" : "MISSED");
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
+  return text;
 }
 
 constexpr std::string_view kRight = "\x1b[C";
@@ -143,78 +445,76 @@ constexpr std::string_view kDown = "\x1b[B";
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s PATH-TO-QUOBEX\n", argv[0]);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s PATH-TO-QUOBEX PATH-TO-MINIMAL-FRAME\n", argv[0]);
     return 2;
   }
-  const auto started = Clock::now();
-  Program program = start(argv[1]);
-  const std::string firstFrame = nextFrame(program);
-  const double startMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-  drain(program);
+  const std::string quobex = argv[1];
 
-  // Typing: the cost of one more character at the end of a 200-character name.
-  send(program, std::string(200, 'a'));
-  drain(program, std::chrono::milliseconds(300));
-  send(program, "b");
-  const std::string typed = drain(program);
-  send(program, "\r");
-  drain(program);
+  std::string frame;
+  const StartUp program = measureStartUp({quobex}, &frame);
+  char frameFile[] = "/tmp/quobex-frame-XXXXXX";
+  const int frameFd = ::mkstemp(frameFile);
+  (void)!::write(frameFd, frame.data(), frame.size());
+  ::close(frameFd);
+  const StartUp minimal = measureStartUp({argv[2], frameFile}, nullptr);
+  ::unlink(frameFile);
 
-  // Idle: five seconds waiting for a key.
-  const long ticksBefore = cpuTicks(program.pid);
+  std::printf("QUOBEX in a pseudo-terminal (TERM=xterm-256color: 256 colours, bce)\n");
+  std::printf(
+      "== start-up and footprint, beside a minimal program writing the same %zu-byte frame\n",
+      frame.size());
+  std::printf("  %-42s %10.2f ms     minimal program %.2f ms (%.1fx)\n",
+              "start to first frame, median of 15", program.milliseconds, minimal.milliseconds,
+              program.milliseconds / minimal.milliseconds);
+  report("start to first frame", program.milliseconds, "ms", 3.75);
+  std::printf("  %-42s %5.2f / %.2f MiB  minimal program %.2f / %.2f MiB\n",
+              "resident memory idle / peak", program.idleKilobytes / 1024.0,
+              program.peakKilobytes / 1024.0, minimal.idleKilobytes / 1024.0,
+              minimal.peakKilobytes / 1024.0);
+  report("resident memory at its peak", program.peakKilobytes / 1024.0, "MiB", 3);
+  std::printf("  %-42s %10zu        minimal program %zu\n", "shared libraries loaded at start",
+              program.libraries.size(), minimal.libraries.size());
+  std::printf("    %s\n", joined(program.libraries).c_str());
+
+  std::printf("== bytes per step at 80 x 25, beside the fewest possible\n");
+  printSteps(walk(quobex, 80, 25), false);
+  printSteps(typingAcrossTheRowEnd(quobex), false);
+  std::printf("== the same walk in a 100 x 30 window\n");
+  printSteps(walk(quobex, 100, 30), true);
+  std::printf("== the same walk without background-colour erase (TERM=screen-256color)\n");
+  printSteps(walk(quobex, 80, 25, false), false);
+
+  // Keystroke-to-screen latency and idle CPU, on the form.
+  Program session = start({quobex}, 80, 25);
+  drain(session, 300ms);
+  send(session, "\r");
+  drain(session);
+  const long ticksBefore = cpuTicks(session.pid);
   const auto idleStart = Clock::now();
   ::usleep(5'000'000);
   const double idleSeconds = std::chrono::duration<double>(Clock::now() - idleStart).count();
-  const double idleCpuSeconds = static_cast<double>(cpuTicks(program.pid) - ticksBefore) /
+  const double idleCpuSeconds = static_cast<double>(cpuTicks(session.pid) - ticksBefore) /
                                 static_cast<double>(sysconf(_SC_CLK_TCK));
-
-  // One field step on the users row.
-  send(program, kRight);
-  const std::string step = drain(program);
-
-  // The redraw after a calculation.
-  send(program, "\r");
-  drain(program);
-  send(program, "y");
-  drain(program);
-  send(program, "x");
-  const std::string redraw = drain(program);
-
-  // Keystroke-to-screen latency over 1000 steps (RIGHT, then DOWN every 50).
   std::vector<double> latencies;
   for (int i = 0; i < 1000; ++i) {
     const auto sent = Clock::now();
-    send(program, i % 50 == 49 ? kDown : kRight);
+    send(session, i % 50 == 49 ? kDown : kRight);
     // A small change comes in one write: its first byte is the screen's answer.
-    if (!readSome(program, std::chrono::seconds(2))) continue;
+    if (!readSome(session, 2s)) continue;
     latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
-    drain(program, std::chrono::milliseconds(2));
+    drain(session, 2ms);
   }
   std::sort(latencies.begin(), latencies.end());
-  const double median = latencies.empty() ? -1 : latencies[latencies.size() / 2];
   const double p99 = latencies.empty() ? -1 : latencies[latencies.size() * 99 / 100];
-  const long peak = peakKilobytes(program.pid);
-
-  send(program, "\x1b");
-  drain(program);
+  send(session, "\x1b");
+  drain(session);
   int status = 0;
-  ::waitpid(program.pid, &status, 0);
-
-  std::printf("QUOBEX in an 80 x 25 pseudo-terminal\n");
-  report("bytes for the first frame", static_cast<double>(firstFrame.size()), "bytes", 1600);
-  report("bytes for one field step (RIGHT on Users)", static_cast<double>(step.size()), "bytes",
-         20);
-  report("bytes for the redraw after a calculation", static_cast<double>(redraw.size()), "bytes",
-         120);
-  report("bytes per typed character at 200 characters", static_cast<double>(typed.size()), "bytes",
-         4);
+  ::waitpid(session.pid, &status, 0);
+  std::printf("== responsiveness\n");
   report("idle CPU over 5 s (share of wall time)", 100.0 * idleCpuSeconds / idleSeconds, "%", 1);
-  report("keystroke to screen, median", median, "us", 1000);
+  report("keystroke to screen, median", median(latencies), "us", 1000);
   report("keystroke to screen, p99", p99, "us", 5000);
-  std::printf("%-44s %10zu keys\n", "keys measured", latencies.size());
-  report("start to first frame", startMs, "ms", 100);
-  report("peak memory (VmHWM)", static_cast<double>(peak), "KiB", 8192);
-  std::printf("exit status %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  std::printf("  exit status %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   return 0;
 }

@@ -22,20 +22,21 @@ namespace {
 
 constexpr std::string_view kStartupFailureText = "Error during run-time initialization";
 
-bool terminalHasTrueColour() {
-  const char* value = std::getenv("COLORTERM");
-  if (value == nullptr) return false;
-  const std::string_view colours(value);
-  return colours == "truecolor" || colours == "24bit";
-}
-
-// tmux and screen keep no cells after an erase through the end of a row.
-bool terminalErasesToRowEnd() {
-  if (std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr) return false;
-  const char* term = std::getenv("TERM");
-  if (term == nullptr) return true;
-  const std::string_view name(term);
-  return name.rfind("tmux", 0) != 0 && name.rfind("screen", 0) != 0;
+// COLORTERM tells of 24-bit colour; the terminfo entry of 256 colours (else
+// the 16 every colour terminal has), of background-colour erase and wrap.
+RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities) {
+  RenderOptions options;
+  options.utf8 = localeIsUtf8();
+  const char* colourTerm = std::getenv("COLORTERM");
+  const std::string_view colours(colourTerm == nullptr ? "" : colourTerm);
+  if (colours == "truecolor" || colours == "24bit") {
+    options.colours = ColourMode::TrueColour;
+  } else if (capabilities.colours >= 256) {
+    options.colours = ColourMode::Indexed256;
+  }
+  options.backgroundColourErase = capabilities.backgroundColourErase;
+  options.autoWrap = capabilities.wrapsAfterLastColumn;
+  return options;
 }
 
 // Standard input, output and error closed at the start (`quobex <&-`) are
@@ -86,9 +87,7 @@ Machine openMachine() {
   }
   const TerminalCapabilities capabilities = capabilitiesOf(machine.terminal.get());
   TerminalDisplayOptions options;
-  options.utf8 = localeIsUtf8();
-  options.trueColour = terminalHasTrueColour();
-  options.erasesToRowEnd = terminalErasesToRowEnd();
+  options.render = renderOptionsFor(capabilities);
   options.keepSignalKeys = !machine.flags.inputIsConsole;
   options.askTerminal = machine.flags.inputIsConsole;
   if (machine.flags.inputIsConsole) {
@@ -97,8 +96,10 @@ Machine openMachine() {
   }
   auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
   if (machine.flags.inputIsConsole) {
-    machine.keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
-                                                       display->hooks());
+    auto keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
+                                                    display->hooks());
+    keys->useDecoder(KeyDecoder(keyDecoderSettingsFor(capabilities.keys)));
+    machine.keys = std::move(keys);
   } else {
     machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(),
                                                     display->hooks(), machine.terminal.get());

@@ -1,6 +1,7 @@
 #include "platform/renderer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/cp437.h"
 
@@ -8,59 +9,22 @@ namespace quobex {
 
 namespace {
 
-// PC colour order (blue is 1, red is 4) to ANSI order (red is 1, blue is 4).
-constexpr std::array<int, 8> kAnsiOfPc{0, 4, 2, 6, 1, 5, 3, 7};
-
-struct Rgb {
-  int red, green, blue;
-};
-constexpr std::array<Rgb, 16> kPcPalette{{{0x00, 0x00, 0x00},
-                                          {0x00, 0x00, 0xAA},
-                                          {0x00, 0xAA, 0x00},
-                                          {0x00, 0xAA, 0xAA},
-                                          {0xAA, 0x00, 0x00},
-                                          {0xAA, 0x00, 0xAA},
-                                          {0xAA, 0x55, 0x00},
-                                          {0xAA, 0xAA, 0xAA},
-                                          {0x55, 0x55, 0x55},
-                                          {0x55, 0x55, 0xFF},
-                                          {0x55, 0xFF, 0x55},
-                                          {0x55, 0xFF, 0xFF},
-                                          {0xFF, 0x55, 0x55},
-                                          {0xFF, 0x55, 0xFF},
-                                          {0xFF, 0xFF, 0x55},
-                                          {0xFF, 0xFF, 0xFF}}};
-
 constexpr int kCells = kScreenColumns * kScreenRows;
 // A run of blanks at least this long is erased rather than written.
 constexpr int kEraseRunMinimum = 9;
 // An erase to the end of the row costs three bytes.
 constexpr int kEraseToRowEndMinimum = 4;
-
-std::string rgbParameters(int prefix, int colour) {
-  const Rgb& rgb = kPcPalette[colour];
-  std::string parameters = std::to_string(prefix);
-  for (const int part : {2, rgb.red, rgb.green, rgb.blue}) {
-    parameters += ';';
-    parameters += std::to_string(part);
-  }
-  return parameters;
-}
-
-std::string foregroundParameters(int attribute, bool trueColour) {
-  const int colour = attribute & 0x0F;
-  if (trueColour) return rgbParameters(38, colour);
-  const int ansi = kAnsiOfPc[colour & 7];
-  return std::to_string((colour & 8) ? 90 + ansi : 30 + ansi);
-}
-
-std::string backgroundParameters(int attribute, bool trueColour) {
-  const int colour = (attribute >> 4) & 7;
-  if (trueColour) return rgbParameters(48, colour);
-  return std::to_string(40 + kAnsiOfPc[colour]);
-}
+// A whole screen of one colour is cleared at once when this many cells change.
+constexpr int kClearMinimum = 8;
+// A frame up to this size goes out in one write that the terminal reads in
+// one piece (a pseudo-terminal passes 2 KiB writes whole, a network link
+// about 1.4 KiB in one segment): it cannot tear, and is sent without the
+// synchronized-output marks, which would add 16 bytes, a fifth of a typical
+// change such as the result rows. Above it they cost 6 % at most.
+constexpr std::size_t kUnsynchronizedMaximum = 256;
 
 bool blinks(int attribute) { return (attribute & 0x80) != 0; }
+int background(int attribute) { return attribute & 0x70; }
 
 void append(std::string& out, std::string_view separator, const std::string& part) {
   if (!out.empty()) out += separator;
@@ -79,6 +43,8 @@ std::string sequence(int count, char final) {
   return control(count == 1 ? std::string() : std::to_string(count), std::string_view(&final, 1));
 }
 
+std::string shorter(std::string a, std::string b) { return b.size() < a.size() ? b : a; }
+
 std::string absoluteMove(int row, int column) {
   if (row == 1 && column == 1) return "\x1b[H";
   std::string parameters = std::to_string(row);
@@ -89,6 +55,15 @@ std::string absoluteMove(int row, int column) {
   return control(parameters, "H");
 }
 
+// Down by line feeds (the terminal's output processing is off, so a line
+// feed keeps the column), up by reverse index; never past row 25, so neither
+// scrolls.
+std::string verticalMove(int from, int to) {
+  if (to > from) return shorter(std::string(to - from, '\n'), sequence(to - from, 'B'));
+  if (to < from) return from - to == 1 ? std::string("\x1bM") : sequence(from - to, 'A');
+  return {};
+}
+
 std::string horizontalMove(int from, int to) {
   if (to == from) return {};
   if (to > from) return sequence(to - from, 'C');
@@ -96,10 +71,21 @@ std::string horizontalMove(int from, int to) {
   std::string best = back <= 3 ? std::string(back, '\b') : sequence(back, 'D');
   std::string viaReturn = "\r";
   if (to > 1) viaReturn += sequence(to - 1, 'C');
-  return viaReturn.size() < best.size() ? viaReturn : best;
+  return shorter(best, viaReturn);
 }
 
 bool isBlank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
+
+// A blank shows only its background.
+bool looksAlike(const Cell& a, const Cell& b) {
+  if (isBlank(a) && isBlank(b)) return background(a.attribute) == background(b.attribute);
+  return a == b;
+}
+
+// Whether a shown cell looks the same written again in the pen `pen`.
+bool showsInPen(const Cell& cell, int pen) {
+  return isBlank(cell) ? background(cell.attribute) == background(pen) : cell.attribute == pen;
+}
 
 // The attribute most blank cells have: the colour to clear the screen in.
 int commonBlankAttribute(const ScreenImage& image) {
@@ -110,6 +96,15 @@ int commonBlankAttribute(const ScreenImage& image) {
   return static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
 }
 
+// The attribute of a screen of blanks in one background, or -1.
+int uniformBlankAttribute(const ScreenImage& image) {
+  const int first = image.cells[0].attribute;
+  for (const Cell& cell : image.cells) {
+    if (!isBlank(cell) || background(cell.attribute) != background(first)) return -1;
+  }
+  return first;
+}
+
 class FrameWriter {
  public:
   FrameWriter(TerminalView& view, const ScreenImage& image, const RenderOptions& options)
@@ -118,7 +113,12 @@ class FrameWriter {
   }
 
   std::string render() {
-    if (!view_.contentKnown) clearScreen();
+    if (!view_.contentKnown) {
+      clearUnknownScreen();
+    } else {
+      clearIfWholeScreenBlank();
+    }
+    findNextGlyphs();
     hideCursorIfWanted();
     for (int row = 1; row <= kScreenRows; ++row) renderRow(row);
     placeCursor();
@@ -127,27 +127,52 @@ class FrameWriter {
 
  private:
   int index(int row, int column) const { return (row - 1) * kScreenColumns + (column - 1); }
-  bool differs(int i) const { return stale_[i] || !(view_.image.cells[i] == image_.cells[i]); }
+  bool differs(int i) const {
+    return stale_[i] || !looksAlike(view_.image.cells[i], image_.cells[i]);
+  }
+  bool exactWidth() const { return options_.columns == kScreenColumns; }
+  bool exactScreen() const { return exactWidth() && options_.rows == kScreenRows; }
+  bool clearsInColour() const { return options_.backgroundColourErase && exactScreen(); }
 
-  // A terminal of the image's size is cleared in the colours most blanks
-  // have; a larger one in its default colours, and then every cell is drawn.
-  // Some terminals (tmux among them) keep no cells after an erase to the end
-  // of a row, only its colour: the last cell of each row is written, which
-  // makes the row whole.
-  void clearScreen() {
+  // A terminal of the image's size that erases in colour is cleared in the
+  // colour most blanks have; any other in its default colours, and then
+  // every cell is drawn.
+  void clearUnknownScreen() {
     view_.contentKnown = true;
-    if (!options_.exactSize) {
-      out_ += "\x1b[0m\x1b[2J";
+    if (!clearsInColour()) {
+      out_ += "\x1b[m\x1b[2J";
       view_.pen = -1;
       return;
     }
-    const int attribute = commonBlankAttribute(image_);
-    setPen(attribute);
+    clearInColour(commonBlankAttribute(image_));
+  }
+
+  void clearInColour(int attribute) {
+    setBlankPen(attribute, -1);
     out_ += "\x1b[2J";
-    for (Cell& cell : view_.image.cells) cell = Cell{' ', static_cast<std::uint8_t>(attribute)};
+    for (Cell& cell : view_.image.cells) cell = Cell{' ', static_cast<std::uint8_t>(view_.pen)};
     stale_.fill(false);
-    if (options_.erasesToRowEnd) return;
-    for (int row = 1; row <= kScreenRows; ++row) stale_[index(row, kScreenColumns)] = true;
+  }
+
+  // The end of the program, a screen of one colour: one erase where the
+  // erase may cover the whole terminal.
+  void clearIfWholeScreenBlank() {
+    if (!clearsInColour()) return;
+    const int attribute = uniformBlankAttribute(image_);
+    if (attribute < 0) return;
+    int changed = 0;
+    for (int i = 0; i < kCells; ++i) changed += differs(i) ? 1 : 0;
+    if (changed >= kClearMinimum) clearInColour(attribute);
+  }
+
+  // For each cell, the attribute of the first changed glyph from there on
+  // (-1 none): the pen a blank is written in may as well suit it.
+  void findNextGlyphs() {
+    int next = -1;
+    for (int i = kCells - 1; i >= 0; --i) {
+      if (differs(i) && !isBlank(image_.cells[i])) next = image_.cells[i].attribute;
+      nextGlyph_[i] = next;
+    }
   }
 
   void hideCursorIfWanted() {
@@ -168,42 +193,52 @@ class FrameWriter {
   }
 
   // Brings the cell and perhaps a run of blanks after it up to date; returns
-  // how many cells it covered. A long run of blanks is erased in the pen's
-  // colours, but never through the last column: some terminals (tmux among
-  // them) keep no cells after an erase to the end of a row, only its colour.
+  // how many cells it covered. Where the terminal erases in colour, a long
+  // run of blanks is erased with a count, and through the end of the row
+  // only where the row ends at column 80.
   int renderChange(int row, int column) {
     const Cell& cell = image_.cells[index(row, column)];
-    if (isBlank(cell)) {
-      int run = blankRun(row, column, cell.attribute);
+    if (isBlank(cell) && options_.backgroundColourErase) {
+      const int run = blankRun(row, column, cell.attribute);
+      int changedRun = run;
+      while (changedRun > 1 && !differs(index(row, column + changedRun - 1))) --changedRun;
       const bool toRowEnd = column + run - 1 == kScreenColumns;
-      if (toRowEnd && options_.erasesToRowEnd && run >= kEraseToRowEndMinimum) {
-        moveTo(row, column);
-        setPen(cell.attribute);
-        out_ += "\x1b[K";
-        for (int i = 0; i < run; ++i) markShown(index(row, column + i), Cell{' ', cell.attribute});
+      if (toRowEnd && exactWidth() && changedRun >= kEraseToRowEndMinimum) {
+        erase(row, column, run, cell.attribute, "\x1b[K");
         return run;
       }
-      if (toRowEnd) --run;
-      if (run >= kEraseRunMinimum) {
-        moveTo(row, column);
-        setPen(cell.attribute);
-        out_ += sequence(run, 'X');
-        for (int i = 0; i < run; ++i) markShown(index(row, column + i), Cell{' ', cell.attribute});
-        return run;
+      if (changedRun >= kEraseRunMinimum) {
+        erase(row, column, changedRun, cell.attribute, sequence(changedRun, 'X'));
+        return changedRun;
       }
     }
-    if (gapIsCheaperInPen(row, column, cell.attribute)) setPen(cell.attribute);
-    moveTo(row, column);
-    setPen(cell.attribute);
+    if (isBlank(cell)) {
+      moveTo(row, column, true);
+      setBlankPen(cell.attribute, nextGlyph_[index(row, column)]);
+    } else {
+      if (gapIsCheaperInPen(row, column, cell.attribute)) setPen(cell.attribute);
+      moveTo(row, column, true);
+      setPen(cell.attribute);
+    }
     writeGlyph(row, column);
     return 1;
   }
 
-  int blankRun(int row, int column, std::uint8_t attribute) const {
+  void erase(int row, int column, int count, int attribute, const std::string& bytes) {
+    moveTo(row, column, false);
+    setBlankPen(attribute, nextGlyph_[index(row, column)]);
+    out_ += bytes;
+    for (int i = 0; i < count; ++i) {
+      markShown(index(row, column + i), Cell{' ', static_cast<std::uint8_t>(view_.pen)});
+    }
+  }
+
+  // Blanks in the background of `attribute`, whatever their foreground.
+  int blankRun(int row, int column, int attribute) const {
     int run = 0;
     while (column + run <= kScreenColumns) {
       const Cell& cell = image_.cells[index(row, column + run)];
-      if (!isBlank(cell) || cell.attribute != attribute) break;
+      if (!isBlank(cell) || background(cell.attribute) != background(attribute)) break;
       ++run;
     }
     return run;
@@ -221,21 +256,28 @@ class FrameWriter {
 
   void writeGlyph(int row, int column) {
     const int i = index(row, column);
-    out_ += glyph(image_.cells[i].character);
-    markShown(i, image_.cells[i]);
-    // After the last column the terminal holds a pending wrap: the position
-    // is no longer plain.
-    view_.column = column == kScreenColumns ? 0 : column + 1;
-    if (view_.column == 0) view_.row = 0;
+    const Cell& cell = image_.cells[i];
+    out_ += glyph(cell.character);
+    markShown(i, isBlank(cell) ? Cell{' ', static_cast<std::uint8_t>(view_.pen)} : cell);
+    if (column < kScreenColumns) {
+      view_.column = column + 1;
+    } else if (options_.columns > kScreenColumns) {
+      view_.column = column + 1;
+    } else if (exactWidth() && options_.autoWrap) {
+      view_.wrapPending = true;
+    } else {
+      view_.row = 0;  // where the cursor is now depends on the terminal
+    }
   }
 
   // Writing the unchanged cells between the cursor and the target again in
   // the pen `pen`, when they are cheaper than a move.
   std::string rewriteGap(int row, int from, int to, int pen, std::size_t limit) const {
+    if (view_.wrapPending || from > kScreenColumns) return {};
     std::string gap;
     for (int column = from; column < to; ++column) {
       const int i = index(row, column);
-      if (stale_[i] || view_.image.cells[i].attribute != pen) return {};
+      if (stale_[i] || !showsInPen(view_.image.cells[i], pen)) return {};
       gap += glyph(view_.image.cells[i].character);
       if (gap.size() >= limit) return {};
     }
@@ -252,42 +294,70 @@ class FrameWriter {
     return !rewriteGap(row, view_.column, column, attribute, move.size()).empty();
   }
 
-  void moveTo(int row, int column) {
-    if (view_.row == row && view_.column == column) return;
+  // The shortest way to the cell. `forGlyph`: a glyph follows, so a pending
+  // wrap may carry the cursor to the start of the next row.
+  void moveTo(int row, int column, bool forGlyph) {
+    const bool known = view_.row != 0;
+    if (known && view_.row == row && view_.column == column && !view_.wrapPending) return;
+    if (known && view_.wrapPending && forGlyph && row == view_.row + 1 && column == 1) {
+      view_.wrapPending = false;
+      view_.row = row;
+      view_.column = column;
+      return;
+    }
     std::string best = absoluteMove(row, column);
-    if (view_.row != 0) {
-      std::string vertical;
-      if (row > view_.row) vertical = sequence(row - view_.row, 'B');
-      if (row < view_.row) vertical = sequence(view_.row - row, 'A');
-      const std::string relative = vertical + horizontalMove(view_.column, column);
-      if (relative.size() < best.size()) best = relative;
-      if (row == view_.row && column > view_.column && view_.pen >= 0) {
-        const std::string gap = rewriteGap(row, view_.column, column, view_.pen, best.size());
-        if (!gap.empty()) best = gap;
+    if (known) {
+      std::string viaReturn(1, '\r');
+      viaReturn += verticalMove(view_.row, row);
+      if (column > 1) viaReturn += sequence(column - 1, 'C');
+      best = shorter(best, viaReturn);
+      if (!view_.wrapPending) {
+        best = shorter(best, verticalMove(view_.row, row) + horizontalMove(view_.column, column));
+        if (row == view_.row && column > view_.column && view_.pen >= 0) {
+          const std::string gap = rewriteGap(row, view_.column, column, view_.pen, best.size());
+          if (!gap.empty()) best = gap;
+        }
       }
     }
     out_ += best;
     view_.row = row;
     view_.column = column;
+    view_.wrapPending = false;
+  }
+
+  // A blank needs only its background: the pen keeps its foreground and
+  // blink when the background is already right. Otherwise the pen becomes
+  // that of the next glyph to be written when it has the same background, or
+  // changes only its background.
+  void setBlankPen(int attribute, int nextGlyph) {
+    if (view_.pen >= 0 && background(view_.pen) == background(attribute)) return;
+    if (nextGlyph >= 0 && background(nextGlyph) == background(attribute)) {
+      setPen(nextGlyph);
+    } else if (view_.pen >= 0) {
+      setPen((view_.pen & ~0x70) | background(attribute));
+    } else {
+      setPen(attribute);
+    }
   }
 
   void setPen(int attribute) {
     if (view_.pen == attribute) return;
+    const ColourMode mode = options_.colours;
     std::string parameters;
     if (view_.pen < 0) {
       parameters = "0";
       if (blinks(attribute)) append(parameters, ";", "5");
-      append(parameters, ";", foregroundParameters(attribute, options_.trueColour));
-      append(parameters, ";", backgroundParameters(attribute, options_.trueColour));
+      append(parameters, ";", foregroundParameters(attribute & 0x0F, mode));
+      append(parameters, ";", backgroundParameters((attribute >> 4) & 7, mode));
     } else {
       if (blinks(attribute) != blinks(view_.pen)) {
         append(parameters, ";", blinks(attribute) ? "5" : "25");
       }
       if ((attribute & 0x0F) != (view_.pen & 0x0F)) {
-        append(parameters, ";", foregroundParameters(attribute, options_.trueColour));
+        append(parameters, ";", foregroundParameters(attribute & 0x0F, mode));
       }
-      if ((attribute & 0x70) != (view_.pen & 0x70)) {
-        append(parameters, ";", backgroundParameters(attribute, options_.trueColour));
+      if (background(attribute) != background(view_.pen)) {
+        append(parameters, ";", backgroundParameters((attribute >> 4) & 7, mode));
       }
     }
     out_ += control(parameters, "m");
@@ -302,7 +372,7 @@ class FrameWriter {
       out_ += control(std::to_string(style), " q");
       view_.cursorStyle = style;
     }
-    moveTo(cursor.row, cursor.column);
+    moveTo(cursor.row, cursor.column, false);
     if (view_.cursorVisible != 1) {
       out_ += "\x1b[?25h";
       view_.cursorVisible = 1;
@@ -313,6 +383,7 @@ class FrameWriter {
   const ScreenImage& image_;
   const RenderOptions& options_;
   std::array<bool, kCells> stale_{};
+  std::array<int, kCells> nextGlyph_{};
   std::string out_;
 };
 
@@ -325,21 +396,13 @@ int cursorStyleFor(int startLine, int stopLine) {
   return kBlinkingBar;
 }
 
-std::string attributeParameters(int attribute, bool trueColour) {
-  std::string parameters = blinks(attribute) ? "5;" : "";
-  return parameters + foregroundParameters(attribute, trueColour) + ";" +
-         backgroundParameters(attribute, trueColour);
-}
-
 std::string renderFrame(TerminalView& view, const ScreenImage& image,
                         const RenderOptions& options) {
+  const bool wholeScreen = !view.contentKnown;
   std::string body = FrameWriter(view, image, options).render();
   view.image.cursor = image.cursor;
   view.image.border = image.border;
-  if (body.empty()) return body;
-  // A frame no longer than the two marks goes out in one write the terminal
-  // takes whole: it cannot tear, so it is sent bare.
-  if (body.size() <= kFrameBegin.size() + kFrameEnd.size()) return body;
+  if (!wholeScreen && body.size() <= kUnsynchronizedMaximum) return body;
   return std::string(kFrameBegin) + body + std::string(kFrameEnd);
 }
 

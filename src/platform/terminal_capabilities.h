@@ -18,9 +18,12 @@ struct TerminalCapabilities {
   bool cursorAddressing = false;       // cup
   bool backgroundColourErase = false;  // bce
   int colours = 0;                     // colors; 0 when the entry gives none
-  std::string keypadTransmitOn;        // smkx
-  std::string keypadTransmitOff;       // rmkx
-  std::vector<TerminfoKey> keys;       // every key string the entry lists
+  // am and xenl: after the last column the cursor waits there, and the next
+  // glyph goes to the start of the next row.
+  bool wrapsAfterLastColumn = false;
+  std::string keypadTransmitOn;   // smkx
+  std::string keypadTransmitOff;  // rmkx
+  std::vector<TerminfoKey> keys;  // every key string the entry lists
 };
 
 // Reads the entry of the terminal named `term` (TERM when null); nothing when

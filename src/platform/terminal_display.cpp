@@ -71,9 +71,7 @@ std::string tooSmallMessage(TerminalSize size) {
 
 TerminalDisplay::TerminalDisplay(int fd, const TerminalDisplayOptions& options)
     : fd_(fd), options_(options), undo_(fd), ownCursorShape_(kDefaultCursorShape) {
-  render_.utf8 = options.utf8;
-  render_.trueColour = options.trueColour;
-  render_.erasesToRowEnd = options.erasesToRowEnd;
+  render_ = options.render;
   handle(TerminalEvent::Start);
 }
 
@@ -154,7 +152,8 @@ void TerminalDisplay::switchModesOn(bool again) {
 
 void TerminalDisplay::measure() {
   size_ = terminalSize(fd_);
-  render_.exactSize = size_.columns == kScreenColumns && size_.rows == kScreenRows;
+  render_.columns = size_.columns;
+  render_.rows = size_.rows;
 }
 
 void TerminalDisplay::repaintAll() {

@@ -14,9 +14,8 @@
 namespace quobex {
 
 struct TerminalDisplayOptions {
-  bool utf8 = true;
-  bool trueColour = false;
-  bool erasesToRowEnd = false;  // see RenderOptions
+  // How frames are drawn; the size is measured at every take and resize.
+  RenderOptions render;
   // Leave the terminal's signal keys working: used when the keys come from
   // redirected standard input, so the keyboard can still interrupt.
   bool keepSignalKeys = false;

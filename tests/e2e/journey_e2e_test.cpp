@@ -230,6 +230,7 @@ TEST_F(Journey, SmallTerminalShowsAMessageThenRepaintsWhenResized) {
 TEST_F(Journey, WithoutUtf8TheGlyphsFallBackToAscii) {
   TmuxOptions options;
   options.environment = {"COLORTERM=", "LANG=C", "LC_ALL=C"};
+  options.term = "screen";  // 16 colours, no background-colour erase
   auto session = start(options);
   session->sendKeys("Enter");
   ASSERT_TRUE(session->waitForText(5, kHelpTop));

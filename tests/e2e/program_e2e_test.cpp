@@ -108,6 +108,24 @@ TEST_F(ProgramInTerminal, TypicalCalculationShowsTheResultInBrightWhiteOnBrown) 
   EXPECT_EQ(session->cursorColumn(), 52);
 }
 
+// With 256 colours (tmux's own entry, which has no background-colour erase)
+// the result rows are the palette's brown (130) and white (231), not the
+// terminal's yellow, and their blanks are written in colour.
+TEST_F(ProgramInTerminal, With256ColoursTheResultIsThePalettesBrown) {
+  TmuxOptions options = testing::utf8Terminal();
+  options.term = "tmux-256color";
+  auto session = startPastTheName(options);
+  session->sendKeys("Enter");
+  ASSERT_TRUE(session->waitForText(22, "Ready to Calculate using these Values? (y/n)"));
+  session->typeText("y");
+  ASSERT_TRUE(session->waitForText(23, "kilobytes)"));
+  const auto cells = session->screenCells();
+  constexpr int kPaletteBrown = 130, kPaletteBrightWhite = 231;
+  expectColours(cells[21][25], kPaletteBrightWhite, kPaletteBrown, "result row 22");
+  EXPECT_EQ(cells[22][19].background, kPaletteBrown) << "a blank of row 23";
+  EXPECT_EQ(cells[22][64].background, kPaletteBrown) << "the last blank of row 23";
+}
+
 TEST_F(ProgramInTerminal, NoAndEscapeAtTheQuestionReturnWithoutAResult) {
   auto session = startPastTheName();
   for (const char* answer : {"n", "Escape"}) {

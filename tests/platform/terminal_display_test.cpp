@@ -27,10 +27,10 @@ using namespace testing;  // the test support
 
 class PseudoTerminal {
  public:
-  PseudoTerminal() {
+  explicit PseudoTerminal(int columns = 80, int rows = 25) {
     winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
     EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
     ::tcgetattr(slave_, &before_);
   }
@@ -287,6 +287,47 @@ TEST(TerminalDisplayTest, KeepsTheSignalKeysWhenAsked) {
   TerminalDisplay display(terminal.slave(), options);
   EXPECT_EQ(terminal.modes().c_lflag & ISIG, static_cast<tcflag_t>(ISIG));
   EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO), 0u);
+}
+
+// The window's size reaches the renderer: in a 100 x 30 window, with and
+// without background-colour erase, a grey screen, then the blue one of the
+// end, then the terminal given back leave every cell outside 80 x 25 a blank
+// in the terminal's default colours.
+TEST(TerminalDisplayTest, InALargerWindowNothingOutside80x25ChangesDuringTheRunOrAfterIt) {
+  for (const bool bce : {true, false}) {
+    PseudoTerminal terminal(100, 30);
+    TerminalDisplayOptions options;
+    options.askTerminal = false;
+    options.render.backgroundColourErase = bce;
+    options.render.colours = ColourMode::Indexed256;
+    TerminalDisplay display(terminal.slave(), options);
+    ScreenImage grey;
+    for (Cell& cell : grey.cells) cell = Cell{' ', 0x70};
+    grey.at(2, 35) = Cell{'Q', 0x70};
+    ScreenImage blue;
+    for (Cell& cell : blue.cells) cell = Cell{' ', 0x1E};
+    blue.cursor = DisplayCursor{1, 1, true, 7, 7};
+    Emulator emulator(EmulatorOptions{30, 100, bce});
+    for (const ScreenImage* image : {&grey, &blue}) {
+      display.present(*image);
+      emulator.feed(terminal.sent());
+    }
+    display.restore();
+    emulator.feed(terminal.sent());
+    int outside = 0;
+    for (int row = 1; row <= 30; ++row) {
+      for (int column = 1; column <= 100; ++column) {
+        const VTermScreenCell cell = emulator.cell(row, column);
+        if (row <= 25 && column <= 80) {
+          EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << column;
+          continue;
+        }
+        outside += (cell.chars[0] != 0 && cell.chars[0] != ' ') ||
+                   !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg);
+      }
+    }
+    EXPECT_EQ(outside, 0) << (bce ? "bce" : "no bce");
+  }
 }
 
 }  // namespace

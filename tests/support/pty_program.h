@@ -19,7 +19,10 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/renderer.h"
 #include "support/vterm_screen.h"
 
 namespace quobex::testing {
@@ -45,6 +48,8 @@ struct PtyOptions {
   // TERM for the program; nothing: TERM unset.
   std::optional<std::string> term = "xterm-256color";
   std::string workingDirectory;
+  // NAME=value, set after the defaults (TERM, LANG).
+  std::vector<std::string> environment;
 };
 
 // How long a test waits for what must come before it fails: generous, so
@@ -102,7 +107,7 @@ class PtyProgram {
   }
 
   // Reads until the output holds `text`; false on timeout.
-  bool waitFor(const std::string& text, std::chrono::milliseconds timeout = kDeadline) {
+  bool waitFor(std::string_view text, std::chrono::milliseconds timeout = kDeadline) {
     const auto deadline = Clock::now() + timeout;
     while (output_.find(text, consumed_) == std::string::npos) {
       const auto left =
@@ -244,6 +249,9 @@ class PtyProgram {
       }
       ::setenv("LANG", "C.UTF-8", 1);
       ::unsetenv("COLORTERM");
+      for (const std::string& setting : options.environment) {
+        ::putenv(const_cast<char*>(setting.c_str()));
+      }
       ::execl(QUOBEX_BINARY, QUOBEX_BINARY, static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -303,7 +311,8 @@ inline bool isRaw(const termios& modes) {
   return (modes.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (modes.c_iflag & ICRNL) == 0;
 }
 
-inline constexpr const char* kFrameEnd = "\x1b[?2026l";
+// The end of a large frame, as the renderer marks it.
+using quobex::kFrameEnd;
 
 // Waits until the customer-name question is on the screen, ready for keys.
 inline bool reachTheNamePrompt(PtyProgram& program) {

@@ -33,6 +33,7 @@ struct TmuxOptions {
 inline TmuxOptions utf8Terminal() {
   TmuxOptions options;
   options.environment = {"COLORTERM=", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  options.term = "screen";  // 16 colours, no background-colour erase
   return options;
 }
 

@@ -1,5 +1,6 @@
-// A libvterm screen of 80 x 25 for the tests: feed it a terminal's bytes,
-// read back the cells, the cursor and its properties.
+// A libvterm screen for the tests, 80 x 25 or larger: feed it a terminal's
+// bytes, read back the cells, the cursor and its properties. It can also play
+// a terminal without background-colour erase.
 #pragma once
 
 #include <vterm.h>
@@ -10,10 +11,19 @@
 
 namespace quobex::testing {
 
-// An 80 x 25 libvterm screen with the cursor properties it was sent.
+struct EmulatorOptions {
+  int rows = kScreenRows;
+  int columns = kScreenColumns;
+  // Without it every erase leaves the terminal's default colours, whatever
+  // the pen.
+  bool backgroundColourErase = true;
+};
+
+// A libvterm screen with the cursor properties it was sent.
 class Emulator {
  public:
-  Emulator() : vt_(vterm_new(kScreenRows, kScreenColumns)) {
+  explicit Emulator(const EmulatorOptions& options = {})
+      : options_(options), vt_(vterm_new(options.rows, options.columns)) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     callbacks_.settermprop = &Emulator::setProperty;
@@ -24,7 +34,12 @@ class Emulator {
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
-  void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void feed(const std::string& bytes) {
+    const std::string input = options_.backgroundColourErase ? bytes : withoutColourErase(bytes);
+    vterm_input_write(vt_, input.data(), input.size());
+  }
+  int rows() const { return options_.rows; }
+  int columns() const { return options_.columns; }
 
   VTermScreenCell cell(int row, int column) const {
     VTermScreenCell cell{};
@@ -68,6 +83,36 @@ class Emulator {
     }
   }
 
+  // Every erase (ECH, EL, ED) done in the default colours: the cursor and
+  // pen saved, reset, and restored around it.
+  static std::string withoutColourErase(const std::string& bytes) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      if (bytes.compare(i, 2, "\x1b[") != 0) {
+        out += bytes[i++];
+        continue;
+      }
+      std::size_t end = i + 2;
+      while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+      if (end == bytes.size()) {
+        out.append(bytes, i, std::string::npos);
+        break;
+      }
+      const std::string sequence = bytes.substr(i, end + 1 - i);
+      const char final = bytes[end];
+      const bool erase = (final == 'X' || final == 'K' || final == 'J') && sequence[2] != '?';
+      out += erase ? "\x1b"
+                     "7\x1b[m" +
+                         sequence +
+                         "\x1b"
+                         "8"
+                   : sequence;
+      i = end + 1;
+    }
+    return out;
+  }
+
   static int setProperty(VTermProp property, VTermValue* value, void* user) {
     auto* self = static_cast<Emulator*>(user);
     if (property == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean;
@@ -75,6 +120,7 @@ class Emulator {
     return 1;
   }
 
+  EmulatorOptions options_;
   VTerm* vt_;
   VTermScreen* screen_;
   VTermScreenCallbacks callbacks_{};
