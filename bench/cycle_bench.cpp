@@ -1,10 +1,13 @@
 // The program's logic driven without a terminal: the cycle a user goes
 // through again and again, ENTER (the question), "y" (the result) and any key
-// (the form drawn again), on an in-memory display.
+// (the form drawn again), on an in-memory display. Once with the keys typed
+// ahead on a keyboard, once as the bytes of redirected standard input (where
+// the screen is presented before every key is read).
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "app/main_loop.h"
@@ -13,34 +16,38 @@ namespace {
 
 using namespace quobex;
 
-// A keyboard on which keys are always waiting: one ENTER for the customer's
-// name on the first pass, then ENTER, "y" and SPACE in turn, for ever.
+// Keys that are always waiting: one ENTER for the customer's name on the
+// first pass, then ENTER, "y" and SPACE in turn, for ever.
 class CyclingKeys final : public KeySource {
  public:
-  bool isRedirectedInput() const override { return false; }
+  explicit CyclingKeys(bool redirected) : redirected_(redirected) {}
+
+  bool isRedirectedInput() const override { return redirected_; }
   bool keyWaiting() override { return true; }
   bool waitForKey() override { return true; }
   std::optional<KeyPair> takeKey() override {
+    const std::uint8_t scan = redirected_ ? kRedirectedScan : 0;
     if (!nameAnswered_) {
       nameAnswered_ = true;
-      return KeyPair{13, 0};
+      return KeyPair{13, scan};
     }
-    const KeyPair key = kCycle[next_];
+    const std::uint8_t character = kCycle[next_];
     next_ = (next_ + 1) % kCycle.size();
-    return key;
+    return KeyPair{character, scan};
   }
   void discardWaiting() override {}
 
  private:
-  static constexpr std::array<KeyPair, 3> kCycle{{{13, 0}, {'y', 0}, {' ', 0}}};
+  static constexpr std::array<std::uint8_t, 3> kCycle{13, 'y', ' '};
+  bool redirected_;
   bool nameAnswered_ = false;
   std::size_t next_ = 0;
 };
 
-void BM_EnterYesAnyKeyCycle(benchmark::State& state) {
+void enterYesAnyKeyCycles(benchmark::State& state, bool redirected) {
   MemoryDisplay display;
   TextScreen screen{display};
-  CyclingKeys keys;
+  CyclingKeys keys(redirected);
   KeyReader reader{keys, screen};
   Services services{
       screen, reader,
@@ -53,9 +60,16 @@ void BM_EnterYesAnyKeyCycle(benchmark::State& state) {
     benchmark::DoNotOptimize(screen.image());
   }
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel("one ENTER, y, any-key cycle; goal 2 us");
+  state.SetLabel(redirected ? "the same, a present before every key"
+                            : "one ENTER, y, any-key cycle; goal 2 us");
+}
+
+void BM_EnterYesAnyKeyCycle(benchmark::State& state) { enterYesAnyKeyCycles(state, false); }
+void BM_EnterYesAnyKeyCycleRedirected(benchmark::State& state) {
+  enterYesAnyKeyCycles(state, true);
 }
 
 }  // namespace
 
 BENCHMARK(BM_EnterYesAnyKeyCycle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnterYesAnyKeyCycleRedirected)->Unit(benchmark::kMicrosecond);

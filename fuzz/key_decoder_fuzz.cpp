@@ -38,13 +38,32 @@ void drain(quobex::KeyDecoder& decoder, int quietMs) {
 
 }  // namespace
 
-// Each piece: one byte of length (0-15), one byte of quiet time, the bytes.
+// The decoder the first byte picks: built-in, or with key strings of an
+// entry and a character set other than UTF-8.
+quobex::KeyDecoder decoderFor(std::uint8_t choice) {
+  quobex::KeyDecoderSettings settings;
+  if (choice & 1) {
+    settings.terminfoKeys = {{"kcbt", "\x1b\t"},
+                             {"kcuu1",
+                              "\x1b"
+                              "A"},
+                             {"kf1", "\x1b[[[1"}};
+  }
+  if (choice & 2) settings.charset = quobex::TypedCharset("ISO-8859-1");
+  if (choice & 4) settings.charset = quobex::TypedCharset("ANSI_X3.4-1968");
+  settings.escapeDelayMs = quobex::kDefaultEscapeDelayMs;
+  return quobex::KeyDecoder(settings);
+}
+
+// First one byte that picks the decoder; then pieces, each one byte of
+// length (0-15), one byte of quiet time, the bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  quobex::KeyDecoder decoder;
-  std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (size == 0) return 0;
+  quobex::KeyDecoder decoder = decoderFor(data[0]);
+  std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   while (input.size() >= 2) {
     const std::size_t length = static_cast<std::uint8_t>(input[0]) & 0x0F;
-    const int quietMs = static_cast<std::uint8_t>(input[1]) % (2 * quobex::kEscapeTimeoutMs);
+    const int quietMs = static_cast<std::uint8_t>(input[1]) % (2 * quobex::kDefaultEscapeDelayMs);
     input.remove_prefix(2);
     const std::string_view piece = input.substr(0, length);
     input.remove_prefix(piece.size());
@@ -53,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     drain(decoder, quietMs);
   }
   decoder.feed(input);
-  drain(decoder, quobex::kEscapeTimeoutMs);
+  drain(decoder, quobex::kDefaultEscapeDelayMs);
   check(decoder.held() == 0);
   return 0;
 }

@@ -26,7 +26,7 @@ struct NumberField {
   std::int16_t ServerProfile::*value;
 };
 
-constexpr std::array<NumberField, 7> kNumberFields{{
+constexpr std::array<NumberField, kNumberFieldCount> kNumberFields{{
     {"Users", "[ ### ]", "", "###", 1, 999, 1, &ServerProfile::users},
     {"Workstations", "[ ### ]", "", "###", 1, 250, 1, &ServerProfile::workstations},
     {"Network Interface Cards", "[ # ]", "", "#", 1, 6, 1, &ServerProfile::interfaceCards},
@@ -95,6 +95,21 @@ std::int16_t stepWithWrap(std::int16_t low, std::int16_t high, std::int16_t& val
   return value;
 }
 
+std::int16_t& numberFieldValue(ServerProfile& profile, int field) {
+  return profile.*kNumberFields[static_cast<std::size_t>(field)].value;
+}
+
+std::int16_t numberFieldValue(const ServerProfile& profile, int field) {
+  return profile.*kNumberFields[static_cast<std::size_t>(field)].value;
+}
+
+std::int16_t steppedFieldValue(int field, std::int16_t value, int delta) {
+  if (field == kCacheBlockField) return nextCacheBlock(value, delta);
+  const NumberField& number = kNumberFields[static_cast<std::size_t>(field)];
+  return stepWithWrap(number.low, number.high, value,
+                      static_cast<std::int16_t>(delta * number.step));
+}
+
 void drawFormRows(TextScreen& screen, const ServerProfile& profile,
                   const std::string& destinationText) {
   for (int index = 0; index < static_cast<int>(kNumberFields.size()); ++index) {
@@ -141,11 +156,7 @@ void stepValue(TextScreen& screen, std::uint8_t key, ProgramState& state) {
   }
   const NumberField& field = kNumberFields[state.currentField];
   std::int16_t& value = state.profile.*field.value;
-  if (state.currentField == kCacheBlockField) {
-    value = nextCacheBlock(value, delta);
-  } else {
-    stepWithWrap(field.low, field.high, value, static_cast<std::int16_t>(delta * field.step));
-  }
+  value = steppedFieldValue(state.currentField, value, delta);
   writeNumber(screen, field.stepPicture, value, NumberEnding::EndLine);
 }
 

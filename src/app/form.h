@@ -19,9 +19,20 @@ inline constexpr std::uint8_t kKeyDown = 80;
 inline constexpr std::uint8_t kKeyLeft = 75;
 inline constexpr std::uint8_t kKeyRight = 77;
 
+// The seven number fields, in the order of ServerProfile.
+inline constexpr int kNumberFieldCount = 7;
+
 // value += delta, wrapping to low above high and to high below low.
 std::int16_t stepWithWrap(std::int16_t low, std::int16_t high, std::int16_t& value,
                           std::int16_t delta);
+
+// The value of number field 0 to 6 in the profile.
+std::int16_t& numberFieldValue(ServerProfile& profile, int field);
+std::int16_t numberFieldValue(const ServerProfile& profile, int field);
+
+// The value number field 0 to 6 takes after one step from `value`: RIGHT
+// (delta 1) or LEFT (delta -1), wrapping round at its bounds.
+std::int16_t steppedFieldValue(int field, std::int16_t value, int delta);
 
 // In the current colours (yellow on blue).
 void drawFormRows(TextScreen& screen, const ServerProfile& profile,

@@ -106,7 +106,7 @@ bool dispatchKey(Services& services, ProgramState& state, std::uint8_t keyCode) 
 
 void handleNextKey(Services& services, ProgramState& state) {
   services.screen.placeCursor(kFirstFormRow + state.currentField, kValueColumn);
-  const std::string key = services.keys.nextKey();
+  const std::string key = services.keys.pollUntilKey();
   const auto keyCode = static_cast<std::uint8_t>(key.back());
   if (!dispatchKey(services, state, keyCode)) drawScreen(services, state);
 }

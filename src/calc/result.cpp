@@ -15,13 +15,13 @@ void askQuestion(TextScreen& screen) {
 }
 
 void showRequirement(TextScreen& screen, const RamRequirement& requirement) {
-  screen.writeText("     RAM required = ");
-  writeNumber(screen, "##.###", requirement.megabytes, NumberEnding::Stay);
-  screen.writeLine(" MegaBytes       ");
+  screen.writeText(kMegabytesLine.before);
+  writeNumber(screen, kMegabytesLine.picture, requirement.megabytes, NumberEnding::Stay);
+  screen.writeLine(kMegabytesLine.after);
   screen.placeCursor(23, 20, 0);
-  screen.writeText("           (or ");
-  writeNumber(screen, "#####", requirement.kilobytes, NumberEnding::Stay);
-  screen.writeLine(" kilobytes)               ");
+  screen.writeText(kKilobytesLine.before);
+  writeNumber(screen, kKilobytesLine.picture, requirement.kilobytes, NumberEnding::Stay);
+  screen.writeLine(kKilobytesLine.after);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void confirmAndShow(TextScreen& screen, KeyReader& keys, const ServerProfile& pr
                     OutputDestination destination, const std::string& customerName,
                     const ReportWriter& writeReport) {
   askQuestion(screen);
-  if (!isYes(keys.nextKey())) return;
+  if (!isYes(keys.pollUntilKey())) return;
 
   // Still blinking: wipes the question to blank cells on brown.
   screen.placeCursor(22, 20, 0);
@@ -43,7 +43,7 @@ void confirmAndShow(TextScreen& screen, KeyReader& keys, const ServerProfile& pr
   const RamRequirement requirement = computeRamRequirement(profile);
   showRequirement(screen, requirement);
   if (wantsReport(destination)) writeReport(destination, customerName, requirement, profile);
-  keys.nextKey();
+  keys.pollUntilKey();
 }
 
 }  // namespace quobex

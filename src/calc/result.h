@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "calc/output_destination.h"
 #include "calc/ram_formula.h"
@@ -11,6 +12,17 @@
 #include "console/text_screen.h"
 
 namespace quobex {
+
+// The two result lines as the screen writes them from column 20: the text
+// before the number, the number's picture, the text after it.
+struct ResultLine {
+  std::string_view before;
+  std::string_view picture;
+  std::string_view after;
+};
+inline constexpr ResultLine kMegabytesLine{"     RAM required = ", "##.###", " MegaBytes       "};
+inline constexpr ResultLine kKilobytesLine{"           (or ", "#####",
+                                           " kilobytes)               "};
 
 // Writes the report for the printer or the report file.
 using ReportWriter =

@@ -262,7 +262,7 @@ inline ExtendedFloat ExtendedFloat::roundedNearlyNormalised(bool negative, Wide 
 
 inline ExtendedFloat ExtendedFloat::normalSum(bool negativeA, std::uint64_t a, int exponentA,
                                               bool negativeB, std::uint64_t b, int exponentB) {
-  if (exponentA < exponentB || (exponentA == exponentB && a < b)) {
+  if (exponentA < exponentB) {
     std::swap(negativeA, negativeB);
     std::swap(a, b);
     std::swap(exponentA, exponentB);
@@ -282,6 +282,8 @@ inline ExtendedFloat ExtendedFloat::normalSum(bool negativeA, std::uint64_t a, i
     return roundedNearlyNormalised(negativeA, large + small, exponentA - 63);
   }
   if (large == small) return ExtendedFloat();
+  // Only with equal exponents can the second one be the larger.
+  if (large < small) return rounded(negativeB, small - large, exponentA - 63);
   return rounded(negativeA, large - small, exponentA - 63);
 }
 

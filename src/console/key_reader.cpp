@@ -53,7 +53,7 @@ std::string KeyReader::pollKey() {
   }
 }
 
-std::string KeyReader::nextKey() {
+std::string KeyReader::pollUntilKey() {
   for (;;) {
     if (!source_.isRedirectedInput() && !pending_ && !source_.keyWaiting()) {
       screen_.present();
@@ -86,7 +86,7 @@ void KeyReader::discardWaiting() {
   source_.discardWaiting();
 }
 
-bool KeyReader::waitAnyKey() {
+bool KeyReader::waitAnyKeyUnfiltered() {
   if (pending_) {
     pending_.reset();
     return true;

@@ -18,24 +18,31 @@ class KeyReader {
  public:
   KeyReader(KeySource& source, TextScreen& screen);
 
+  // Which keys each operation drops: the poll's drops are the special keys
+  // the table of special keys does not list (ALT+BACKSPACE, CTRL+UP...) and
+  // the characters 253, 224 and 240; redirected input drops nothing.
+
   // The next key, or the empty text when none waits (never waits for the
-  // keyboard). Redirected input: the next byte, waiting for it; at its end the
+  // keyboard); the poll's drops give the empty text too, and CTRL+BREAK is
+  // dropped. Redirected input: the next byte, waiting for it; at its end the
   // program stops normally.
   std::string pollKey();
-  // What a loop calling pollKey until it returns a key would return; the wait
-  // blocks in the kernel, with the screen presented first.
-  std::string nextKey();
-  // Whether a key waits; keys pollKey would drop are dropped on the way,
-  // CTRL+BREAK counts.
+  // What a loop calling pollKey until it returns a key would return: the
+  // poll's drops and CTRL+BREAK are skipped. The wait blocks in the kernel,
+  // with the screen presented first.
+  std::string pollUntilKey();
+  // Whether a key waits; the poll's drops are dropped on the way, CTRL+BREAK
+  // counts.
   bool keyWaiting();
-  // Waits for a key; CTRL+BREAK comes as the character 3. At the end of
-  // redirected input: failure 62.
+  // Waits for a key, skipping the poll's drops; CTRL+BREAK comes as the
+  // character 3. At the end of redirected input: failure 62.
   std::string waitKey(CallSite site = {});
   // Throws away every waiting key.
   void discardWaiting();
-  // Waits for any one key, taken as it comes, for the end-of-program prompt.
-  // False when the input has ended.
-  bool waitAnyKey();
+  // Waits for any one key and drops nothing: an unlisted special key or
+  // CTRL+BREAK ends the wait too (the end-of-program prompt). False when the
+  // input has ended.
+  bool waitAnyKeyUnfiltered();
 
   KeySource& source() { return source_; }
 

@@ -47,7 +47,7 @@ void promptForKey(EndContext& context) {
   pause(context.promptPauseMs);
   try {
     context.keys.discardWaiting();
-    context.keys.waitAnyKey();
+    context.keys.waitAnyKeyUnfiltered();
   } catch (const ProgramEnd&) {
     // A signal or a lost terminal while waiting: go on with the end.
   }

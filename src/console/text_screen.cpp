@@ -172,27 +172,32 @@ void TextScreen::writeText(std::string_view text) {
   const int room = cursor_.column > kWidth ? 0 : kWidth - cursor_.column + 1;
   const auto length = static_cast<int>(text.size());
   if (cursor_.column > 1 && (length > 255 || length > room)) newLine();
-  const std::uint8_t attribute = attribute_;
-  std::size_t end = text.find('\r');
+  const std::size_t end = text.find('\r');
   // The common case: the text fits on the rest of the row.
   if (end == std::string_view::npos &&
       cursor_.column + static_cast<int>(text.size()) <= kWidth + 1) {
-    putCells(&image_.at(cursor_.row, cursor_.column), text, attribute);
+    putCells(&image_.at(cursor_.row, cursor_.column), text, attribute_);
     cursor_.column += static_cast<int>(text.size());
-    cursorMoved();
-    return;
+  } else {
+    writeAcrossRows(text, end);
   }
+  cursorMoved();
+}
+
+// The runs between the 13s, each wrapping at the right edge; `end` is where
+// the first 13 is.
+void TextScreen::writeAcrossRows(std::string_view text, std::size_t end) {
+  const std::uint8_t attribute = attribute_;
   const auto putRun = [attribute](Cell* cells, std::string_view run) {
     putCells(cells, run, attribute);
   };
   for (;;) {
     writeRun(text.substr(0, end), putRun);
-    if (end == std::string_view::npos) break;
+    if (end == std::string_view::npos) return;
     newLine();
     text.remove_prefix(end + 1);
     end = text.find('\r');
   }
-  cursorMoved();
 }
 
 void TextScreen::writeLine(std::string_view text) {

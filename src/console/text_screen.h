@@ -91,6 +91,7 @@ class TextScreen {
   void lineDown();
   template <typename PutRun>
   void writeRun(std::string_view run, PutRun putRun);
+  void writeAcrossRows(std::string_view text, std::size_t end);
   void cursorMoved() { override_.reset(); }
 
   Display& display_;

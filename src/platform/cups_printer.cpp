@@ -181,7 +181,7 @@ std::string environment(const char* name) {
 std::string userDefaultDestination() {
   std::string name = environment("LPDEST");
   if (name.empty()) name = environment("PRINTER");
-  if (name == "lp") name.clear();
+  if (name == "lp" && environment("LPDEST").empty()) name.clear();
   if (name.empty() && !environment("HOME").empty()) {
     name = lpoptionsDefault(environment("HOME") + "/.cups/lpoptions");
   }

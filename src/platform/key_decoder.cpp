@@ -1,6 +1,8 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -32,34 +34,20 @@ unsigned char byteAt(std::string_view bytes, std::size_t i) {
   return static_cast<unsigned char>(bytes[i]);
 }
 
-std::size_t utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
+// What the decoder reads besides the built-in table: the typed text's
+// character set and the key strings of the terminal's entry.
+struct Reading {
+  const TypedCharset& charset;
+  const std::vector<KeyDecoder::ListedString>& listed;
+};
 
-// A UTF-8 character at the front: its code point and length; length 0 when
-// more bytes are needed, nothing when the bytes are not UTF-8.
-std::optional<std::pair<char32_t, std::size_t>> utf8At(std::string_view bytes) {
-  const std::size_t length = utf8Length(byteAt(bytes, 0));
-  if (length == 0) return std::nullopt;
-  char32_t codePoint = byteAt(bytes, 0) & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return std::pair<char32_t, std::size_t>{0, 0};
-    if ((byteAt(bytes, i) & 0xC0) != 0x80) return std::nullopt;
-    codePoint = (codePoint << 6) | (byteAt(bytes, i) & 0x3F);
-  }
-  // An overlong form (a character in more bytes than it needs) is no UTF-8.
-  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (codePoint < kSmallest[length] || codePoint > 0x10FFFF) return std::nullopt;
-  return std::pair<char32_t, std::size_t>{codePoint, length};
-}
+constexpr Modifiers kAlt{false, true, false};
 
 // A byte outside escape sequences: control codes and ASCII as they are, DEL
-// as BACKSPACE, NUL as CTRL+2, UTF-8 turned into code page 437. With ALT, NUL
-// is no PC key.
-Step plainStep(std::string_view bytes, Modifiers modifiers, std::size_t offset) {
+// as BACKSPACE, NUL as CTRL+2, typed text in its character set turned into
+// code page 437. With ALT, NUL is no PC key.
+Step plainStep(std::string_view bytes, Modifiers modifiers, std::size_t offset,
+               const TypedCharset& charset) {
   const unsigned char byte = byteAt(bytes, 0);
   if (byte == 0) return modifiers.alt ? dropped(offset + 1) : keyStep(offset + 1, KeyPair{0, 3});
   if (byte < 0x80) {
@@ -72,10 +60,10 @@ Step plainStep(std::string_view bytes, Modifiers modifiers, std::size_t offset) 
     if (byte >= 1 && byte <= 26 && byte != 8 && byte != 9 && byte != 13) return dropped(offset + 1);
     return keyStep(offset + 1, pcKeyForCharacter(byte, modifiers));
   }
-  const auto character = utf8At(bytes);
+  const auto character = charset.decode(bytes);
   if (!character) return dropped(offset + 1);
-  if (character->second == 0) return needMore();
-  return keyStep(offset + character->second, pcKeyForCharacter(character->first, modifiers));
+  if (character->length == 0) return needMore();
+  return keyStep(offset + character->length, pcKeyForCharacter(character->codePoint, modifiers));
 }
 
 bool isParameterByte(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
@@ -179,6 +167,19 @@ Step ss3Step(std::string_view bytes, std::size_t start, bool alt) {
   return keyStep(i + 1, keyOfSs3(modifier, bytes[i]));
 }
 
+// A key string of the terminal's entry at the front of the bytes, or need
+// more while the bytes are the start of one.
+std::optional<Step> listedStep(std::string_view bytes,
+                               const std::vector<KeyDecoder::ListedString>& listed) {
+  bool prefix = false;
+  for (const KeyDecoder::ListedString& string : listed) {
+    if (bytes.starts_with(string.bytes)) return keyStep(string.bytes.size(), string.key);
+    if (std::string_view(string.bytes).starts_with(bytes)) prefix = true;
+  }
+  if (prefix) return needMore();
+  return std::nullopt;
+}
+
 // ESC P at the front: the answer to the cursor style question, ESC P 1 $ r
 // style SP q ESC \ (ESC P 0 $ r ESC \ where the terminal has none to tell),
 // or need more; nothing when the bytes start no such answer (ALT+P). The
@@ -212,7 +213,8 @@ std::optional<Step> cursorStyleAnswerStep(std::string_view bytes) {
 }
 
 // Bytes starting with ESC.
-Step escapeStep(std::string_view bytes) {
+Step escapeStep(std::string_view bytes, const Reading& reading) {
+  if (const auto step = listedStep(bytes, reading.listed)) return *step;
   if (bytes.size() < 2) return needMore();
   std::size_t start = 0;
   bool alt = false;
@@ -232,7 +234,7 @@ Step escapeStep(std::string_view bytes) {
   } else if (bytes[start + 1] == 'O') {
     return ss3Step(bytes, start, alt);
   }
-  return plainStep(bytes.substr(1), Modifiers{false, true, false}, 1);
+  return plainStep(bytes.substr(1), kAlt, 1, reading.charset);
 }
 
 // What the held bytes mean once the input has been quiet for the timeout:
@@ -241,34 +243,87 @@ Step escapeStep(std::string_view bytes) {
 Step settledStep(std::string_view bytes) {
   if (bytes.size() == 1 || bytes[1] == kEsc) return keyStep(1, KeyPair{27, 1});
   if (bytes.size() == 2) {
-    return keyStep(
-        2, pcKeyForCharacter(static_cast<unsigned char>(bytes[1]), Modifiers{false, true, false}));
+    return keyStep(2, pcKeyForCharacter(static_cast<unsigned char>(bytes[1]), kAlt));
   }
   return dropped(bytes.size());
 }
 
-Step decodeStep(std::string_view bytes, int quietMs) {
-  if (bytes[0] != kEsc) return plainStep(bytes, Modifiers{}, 0);
-  Step step = escapeStep(bytes);
-  if (step.result.kind == Kind::NeedMore && quietMs >= kEscapeTimeoutMs) {
-    step = settledStep(bytes);
+// What held bytes that are not ESC-led mean once the input has been quiet
+// for the delay: the character their first byte stands for, or nothing (a
+// broken UTF-8 lead is dropped).
+Step settledText(std::string_view bytes, const TypedCharset& charset) {
+  const auto character = charset.settle(bytes);
+  if (!character) return dropped(1);
+  return keyStep(character->length, pcKeyForCharacter(character->codePoint, Modifiers{}));
+}
+
+Step decodeStep(std::string_view bytes, bool settle, const Reading& reading) {
+  if (bytes[0] != kEsc) {
+    const Step step = plainStep(bytes, Modifiers{}, 0, reading.charset);
+    if (step.result.kind == Kind::NeedMore && settle) return settledText(bytes, reading.charset);
+    return step;
   }
+  const Step step = escapeStep(bytes, reading);
+  if (step.result.kind == Kind::NeedMore && settle) return settledStep(bytes);
   return step;
+}
+
+// How the built-in table alone reads a whole key string: the one key it
+// gives when the string is one CSI or SS3 sequence, else nothing.
+std::optional<KeyPair> builtInReading(std::string_view bytes) {
+  if (bytes.size() < 3 || bytes[0] != kEsc || (bytes[1] != '[' && bytes[1] != 'O')) {
+    return std::nullopt;
+  }
+  const TypedCharset utf8;
+  const std::vector<KeyDecoder::ListedString> none;
+  const Step step = escapeStep(bytes, Reading{utf8, none});
+  if (step.length != bytes.size() || step.result.kind != Kind::Key) return std::nullopt;
+  return step.result.key;
 }
 
 }  // namespace
 
+int escapeDelayFromEnvironment(const char* value) {
+  if (value == nullptr || *value == '\0') return kDefaultEscapeDelayMs;
+  constexpr int kLongest = 60000;
+  int delay = 0;
+  for (const char* c = value; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return kDefaultEscapeDelayMs;
+    delay = std::min(kLongest, delay * 10 + (*c - '0'));
+  }
+  return delay;
+}
+
+KeyDecoderSettings keyDecoderSettingsFor(std::vector<TerminfoKey> terminfoKeys) {
+  KeyDecoderSettings settings;
+  settings.escapeDelayMs = escapeDelayFromEnvironment(std::getenv("ESCDELAY"));
+  settings.terminfoKeys = std::move(terminfoKeys);
+  settings.charset = localeCharset();
+  return settings;
+}
+
+// The entry's key strings join the built-in table where it does not already
+// read them as a key: a CSI or SS3 sequence keeps the built-in reading, which
+// knows the modifiers and the function keys' numbering of each terminal
+// family (the Linux console's "F13" is SHIFT+F3); a string the table would
+// read as ALT with a character (the Linux console's back tab, ESC TAB) or not
+// at all is the key the entry names.
+KeyDecoder::KeyDecoder(KeyDecoderSettings settings)
+    : escapeDelayMs_(settings.escapeDelayMs), charset_(std::move(settings.charset)) {
+  for (const TerminfoKey& listed : settings.terminfoKeys) {
+    const auto meaning = meaningOfTerminfoKey(listed.name);
+    if (!meaning || listed.bytes.size() < 2 || listed.bytes[0] != kEsc) continue;
+    if (builtInReading(listed.bytes)) continue;
+    listed_.push_back({listed.bytes, pcKeyFor(*meaning)});
+  }
+}
+
 Decoded KeyDecoder::next(int quietMs) {
+  const Reading reading{charset_, listed_};
+  const bool settle = quietMs >= escapeDelayMs_;
   while (!buffer_.empty()) {
-    const Step step = decodeStep(buffer_, quietMs);
-    if (step.result.kind == Kind::NeedMore) {
-      // Bytes that are not ESC-led cannot wait for ever (a broken UTF-8 lead).
-      if (buffer_[0] != kEsc && quietMs >= kEscapeTimeoutMs) {
-        buffer_.erase(0, 1);
-        continue;
-      }
-      return step.result;
-    }
+    const Step step = decodeStep(buffer_, settle, reading);
+    if (step.result.kind == Kind::NeedMore) return step.result;
     buffer_.erase(0, step.length);
     if (step.result.kind != Kind::Nothing) return step.result;
   }

@@ -4,15 +4,27 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/key_source.h"
+#include "platform/terminal_capabilities.h"
+#include "platform/typed_charset.h"
 
 namespace quobex {
 
-// A held ESC with nothing after it for this long is the ESCAPE key.
-inline constexpr int kEscapeTimeoutMs = 40;
+// A held ESC with nothing after it for this long is the ESCAPE key, unless
+// ESCDELAY says otherwise. Pieces of one sequence written together arrive
+// well within a millisecond even on a loaded machine; a slow link can hold
+// them apart for tens of milliseconds, and a person takes much more than a
+// tenth of a second as a slow answer to ESCAPE.
+inline constexpr int kDefaultEscapeDelayMs = 100;
+
+// The ESC delay as ESCDELAY gives it (milliseconds, as the curses library
+// reads it): the default when unset or not a number.
+int escapeDelayFromEnvironment(const char* value);
 // Longer escape sequences are thrown away unread.
 inline constexpr std::size_t kLongestSequence = 64;
 
@@ -31,8 +43,23 @@ struct Decoded {
   friend bool operator==(const Decoded&, const Decoded&) = default;
 };
 
+struct KeyDecoderSettings {
+  int escapeDelayMs = kDefaultEscapeDelayMs;
+  // The key strings the terminal's terminfo entry lists.
+  std::vector<TerminfoKey> terminfoKeys;
+  // The character set typed text comes in.
+  TypedCharset charset;
+};
+
+// The settings this process runs with: ESCDELAY, the locale's character set
+// and the entry's key strings.
+KeyDecoderSettings keyDecoderSettingsFor(std::vector<TerminfoKey> terminfoKeys);
+
 class KeyDecoder {
  public:
+  KeyDecoder() = default;
+  explicit KeyDecoder(KeyDecoderSettings settings);
+
   void feed(std::string_view bytes) { buffer_.append(bytes); }
   // The next key or reply from the bytes fed so far. `quietMs` is the time
   // since the last bytes came: a held ESC older than the timeout is settled as
@@ -40,8 +67,20 @@ class KeyDecoder {
   Decoded next(int quietMs);
   std::size_t held() const { return buffer_.size(); }
   void clear() { buffer_.clear(); }
+  int escapeDelayMs() const { return escapeDelayMs_; }
+
+  // A key string of the terminal's entry that the built-in table does not
+  // read as the key it names: the bytes and the key (none: the bytes are
+  // dropped as one key the PC does not have).
+  struct ListedString {
+    std::string bytes;
+    std::optional<KeyPair> key;
+  };
 
  private:
+  int escapeDelayMs_ = kDefaultEscapeDelayMs;
+  std::vector<ListedString> listed_;
+  TypedCharset charset_;
   std::string buffer_;
 };
 

@@ -13,6 +13,8 @@ constexpr char32_t kEnter = 13, kTab = 9, kBackspace = 127, kEscape = 27;
 constexpr Modifiers kShift{true, false, false};
 constexpr Modifiers kCtrl{false, false, true};
 constexpr Modifiers kCtrlShift{true, false, true};
+constexpr Modifiers kAltOnly{false, true, false};
+constexpr Modifiers kAltShift{true, true, false};
 
 constexpr KeyMeaning named(NamedKey key, Modifiers modifiers = {}) {
   return KeyMeaning{KeyCap{key, 0}, modifiers};
@@ -84,7 +86,8 @@ constexpr KeySequence kKeySequences[] = {
     {"ESC [ 57362 ; _ u", "", named(NamedKey::Pause)},
     // Keys with modifiers as terminfo names them (xterm's convention: the
     // number after the name is the modifier parameter, kf13 to kf24 are
-    // SHIFT+F1 to SHIFT+F12, kf25 to kf36 CTRL, kf37 to kf48 CTRL+SHIFT).
+    // SHIFT+F1 to SHIFT+F12, kf25 to kf36 CTRL, kf37 to kf48 CTRL+SHIFT, kf49
+    // to kf60 ALT, kf61 to kf63 ALT+SHIFT).
     {"", "kbs", KeyMeaning{KeyCap{NamedKey::None, 8}, {}}},
     {"", "kri", named(NamedKey::Up, kShift)},
     {"", "kind", named(NamedKey::Down, kShift)},
@@ -96,16 +99,16 @@ constexpr KeySequence kKeySequences[] = {
     {"", "kNXT", named(NamedKey::PageDown, kShift)},
     {"", "kIC", named(NamedKey::Insert, kShift)},
     {"", "kDC", named(NamedKey::Delete, kShift)},
-    {"", "kUP3", named(NamedKey::Up, {false, true, false})},
-    {"", "kDN3", named(NamedKey::Down, {false, true, false})},
-    {"", "kLFT3", named(NamedKey::Left, {false, true, false})},
-    {"", "kRIT3", named(NamedKey::Right, {false, true, false})},
-    {"", "kHOM3", named(NamedKey::Home, {false, true, false})},
-    {"", "kEND3", named(NamedKey::End, {false, true, false})},
-    {"", "kPRV3", named(NamedKey::PageUp, {false, true, false})},
-    {"", "kNXT3", named(NamedKey::PageDown, {false, true, false})},
-    {"", "kIC3", named(NamedKey::Insert, {false, true, false})},
-    {"", "kDC3", named(NamedKey::Delete, {false, true, false})},
+    {"", "kUP3", named(NamedKey::Up, kAltOnly)},
+    {"", "kDN3", named(NamedKey::Down, kAltOnly)},
+    {"", "kLFT3", named(NamedKey::Left, kAltOnly)},
+    {"", "kRIT3", named(NamedKey::Right, kAltOnly)},
+    {"", "kHOM3", named(NamedKey::Home, kAltOnly)},
+    {"", "kEND3", named(NamedKey::End, kAltOnly)},
+    {"", "kPRV3", named(NamedKey::PageUp, kAltOnly)},
+    {"", "kNXT3", named(NamedKey::PageDown, kAltOnly)},
+    {"", "kIC3", named(NamedKey::Insert, kAltOnly)},
+    {"", "kDC3", named(NamedKey::Delete, kAltOnly)},
     {"", "kUP5", named(NamedKey::Up, kCtrl)},
     {"", "kDN5", named(NamedKey::Down, kCtrl)},
     {"", "kLFT5", named(NamedKey::Left, kCtrl)},
@@ -152,6 +155,21 @@ constexpr KeySequence kKeySequences[] = {
     {"", "kf46", named(NamedKey::F10, kCtrlShift)},
     {"", "kf47", named(NamedKey::F11, kCtrlShift)},
     {"", "kf48", named(NamedKey::F12, kCtrlShift)},
+    {"", "kf49", named(NamedKey::F1, kAltOnly)},
+    {"", "kf50", named(NamedKey::F2, kAltOnly)},
+    {"", "kf51", named(NamedKey::F3, kAltOnly)},
+    {"", "kf52", named(NamedKey::F4, kAltOnly)},
+    {"", "kf53", named(NamedKey::F5, kAltOnly)},
+    {"", "kf54", named(NamedKey::F6, kAltOnly)},
+    {"", "kf55", named(NamedKey::F7, kAltOnly)},
+    {"", "kf56", named(NamedKey::F8, kAltOnly)},
+    {"", "kf57", named(NamedKey::F9, kAltOnly)},
+    {"", "kf58", named(NamedKey::F10, kAltOnly)},
+    {"", "kf59", named(NamedKey::F11, kAltOnly)},
+    {"", "kf60", named(NamedKey::F12, kAltOnly)},
+    {"", "kf61", named(NamedKey::F1, kAltShift)},
+    {"", "kf62", named(NamedKey::F2, kAltShift)},
+    {"", "kf63", named(NamedKey::F3, kAltShift)},
 };
 
 // The other forms of the template keys: a sequence with this introducer
@@ -224,8 +242,15 @@ std::optional<TemplateKey> parseTemplate(std::string_view form) {
 }
 
 const KeySequence* templateRow(TemplateKey wanted) {
-  for (const KeySequence& row : kKeySequences) {
-    if (parseTemplate(row.form) == wanted) return &row;
+  static const auto parsed = [] {
+    std::vector<std::pair<TemplateKey, const KeySequence*>> rows;
+    for (const KeySequence& row : kKeySequences) {
+      if (const auto key = parseTemplate(row.form)) rows.emplace_back(*key, &row);
+    }
+    return rows;
+  }();
+  for (const auto& [key, row] : parsed) {
+    if (key == wanted) return row;
   }
   return nullptr;
 }
@@ -359,6 +384,17 @@ const FinalAlias* aliasOf(char introducer, char final) {
 }  // namespace
 
 std::span<const KeySequence> keySequences() { return kKeySequences; }
+
+std::span<const char* const> terminfoKeyNames() {
+  static const std::vector<const char*> names = [] {
+    std::vector<const char*> list;
+    for (const KeySequence& row : kKeySequences) {
+      if (!row.terminfo.empty()) list.push_back(row.terminfo.data());
+    }
+    return list;
+  }();
+  return names;
+}
 
 Modifiers modifiersFromParameter(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;

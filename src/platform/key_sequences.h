@@ -41,12 +41,14 @@ struct KeyMeaning {
 // empty).
 struct KeySequence {
   std::string_view form;      // "ESC [ n ; _ F": n a number, F the final byte
-  std::string_view terminfo;  // a capability name such as "kcuu1"
+  std::string_view terminfo;  // a capability name such as "kcuu1" (a literal)
   KeyMeaning meaning;
 };
 
 // The whole table.
 std::span<const KeySequence> keySequences();
+// The terminfo capabilities the table names, to be read from the entry.
+std::span<const char* const> terminfoKeyNames();
 
 // The pair a meaning gives with `held` modifiers added; nothing for a key
 // the PC keyboard does not deliver.

@@ -58,8 +58,8 @@ TerminalCapabilities capabilitiesOf(int terminal) {
   const char* term = std::getenv("TERM");
   auto capabilities = readTerminalCapabilities(term, terminal);
   if (!capabilities || !capabilities->cursorAddressing) {
-    const std::string name =
-        term == nullptr || *term == '\0' ? "unset" : "\"" + std::string(term) + "\"";
+    std::string name = "unset";
+    if (term != nullptr && *term != '\0') name = std::string("\"").append(term).append("\"");
     raiseStartupFailure("QUOBEX needs a terminal that can place the cursor; TERM is " + name +
                         ": set it to the name of such a terminal.");
   }
@@ -96,8 +96,10 @@ Machine openMachine() {
   }
   auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
   if (machine.flags.inputIsConsole) {
-    machine.keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
-                                                       display->hooks());
+    auto keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
+                                                    display->hooks());
+    keys->useDecoder(KeyDecoder(keyDecoderSettingsFor(capabilities.keys)));
+    machine.keys = std::move(keys);
   } else {
     machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(),
                                                     display->hooks(), machine.terminal.get());

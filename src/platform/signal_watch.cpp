@@ -26,13 +26,14 @@ constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
 // The write end of the pipe, read by the handler: -1 while there is none.
 volatile sig_atomic_t signalPipe = -1;
-bool interruptEnds = false;
+// Read by the handler: whether SIGINT ends the program.
+volatile sig_atomic_t interruptEnds = 0;
 // Written by the handler, read between waits and by libcups' connect.
 int endingSignalRecorded = 0;
 static_assert(std::atomic_ref<int>::is_always_lock_free);
 
 bool endsProgram(int signal) {
-  return signal == SIGTERM || signal == SIGHUP || (signal == SIGINT && interruptEnds);
+  return signal == SIGTERM || signal == SIGHUP || (signal == SIGINT && interruptEnds != 0);
 }
 
 extern "C" void recordSignal(int signal) {
@@ -138,7 +139,7 @@ void actOnSignal(int signal, const TerminalHooks& hooks) {
   }
 }
 
-void setInterruptEndsProgram(bool ends) { interruptEnds = ends; }
+void setInterruptEndsProgram(bool ends) { interruptEnds = ends ? 1 : 0; }
 
 int* endingSignalFlag() { return &endingSignalRecorded; }
 

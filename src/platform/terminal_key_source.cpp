@@ -103,7 +103,8 @@ bool TerminalKeySource::waitForKey() {
   pump(0);
   while (keys_.empty()) {
     // A held ESC is settled once the input has been quiet for the timeout.
-    const int timeout = decoder_.held() > 0 ? std::max(0, kEscapeTimeoutMs - quietMs()) + 1 : -1;
+    const int timeout =
+        decoder_.held() > 0 ? std::max(0, decoder_.escapeDelayMs() - quietMs()) + 1 : -1;
     pump(timeout);
   }
   return true;

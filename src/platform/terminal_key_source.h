@@ -20,6 +20,10 @@ class TerminalKeySource final : public KeySource {
   // hooks: keys only.
   TerminalKeySource(int fd, SignalWatch& signals, TerminalHooks hooks = {});
 
+  // Decodes with these settings (ESC delay, character set, the entry's key
+  // strings) instead of the built-in ones.
+  void useDecoder(KeyDecoder decoder) { decoder_ = std::move(decoder); }
+
   bool isRedirectedInput() const override { return false; }
   bool keyWaiting() override;
   bool waitForKey() override;

@@ -79,15 +79,15 @@ TEST_F(KeyReaderTest, KeysTypedAheadComeInOrder) {
   EXPECT_EQ(reader.pollKey(), "c");
 }
 
-TEST_F(KeyReaderTest, NextKeyPresentsTheScreenBeforeWaiting) {
+TEST_F(KeyReaderTest, PollUntilKeyPresentsTheScreenBeforeWaiting) {
   keys.special(14);
   keys.type("z");
-  EXPECT_EQ(reader.nextKey(), "z");
+  EXPECT_EQ(reader.pollUntilKey(), "z");
   const int before = display.presents();
   EXPECT_THROW(
       {
         try {
-          reader.nextKey();
+          reader.pollUntilKey();
         } catch (const ProgramEnd& end) {
           EXPECT_EQ(end.cause, EndCause::Normal);
           throw;

@@ -102,7 +102,7 @@ TEST(AbusePtyTest, ResizesWaitingTogetherAreOneRepaint) {
 
 TEST(AbusePtyTest, AfterAResizeStormTheProgramStillAnswers) {
   PtyProgram program(80, 25);
-  ASSERT_TRUE(program.waitFor("customer's name") && program.waitFor(kFrameEnd));
+  ASSERT_TRUE(reachTheNamePrompt(program));
   for (int i = 0; i < 2000; ++i) program.signal(SIGWINCH);
   program.send("Zed\r");
   ASSERT_TRUE(program.waitFor("Move to next field"));
@@ -114,7 +114,7 @@ TEST(AbusePtyTest, ClosedTerminalEndsTheProgramWhileKeysComeFromAPipe) {
   PtyOptions options;
   options.keepInputOpen = true;
   PtyProgram program(80, 25, &noKeys, options);
-  ASSERT_TRUE(program.waitFor("customer's name") && program.waitFor(kFrameEnd));
+  ASSERT_TRUE(reachTheNamePrompt(program));
   program.closeTerminal();
   const int status = program.waitForEnd();
   ASSERT_TRUE(WIFEXITED(status));
@@ -127,7 +127,7 @@ TEST(AbusePtyTest, OutputToAPipeWithoutReaderStillGivesTheTerminalBack) {
   PtyOptions options;
   options.outputToClosedPipe = true;
   PtyProgram program(80, 25, nullptr, options);
-  ASSERT_TRUE(program.waitFor("customer's name") && program.waitFor(kFrameEnd));
+  ASSERT_TRUE(reachTheNamePrompt(program));
   program.send("\x03");  // CTRL+C: a break
   const int status = program.waitForEnd();
   ASSERT_TRUE(WIFEXITED(status));
@@ -146,7 +146,7 @@ TEST(AbusePtyTest, FileSizeLimitIsADiskFullFailure) {
     options.noFileGrowth = true;
     options.workingDirectory = directory;
     PtyProgram program(80, 25, nullptr, options);
-    ASSERT_TRUE(program.waitFor("customer's name") && program.waitFor(kFrameEnd));
+    ASSERT_TRUE(reachTheNamePrompt(program));
     program.send("Bob\r");
     ASSERT_TRUE(program.waitFor("Move to next field") && program.waitFor(kFrameEnd));
     program.send("\x1b[A\x1b[C\x1b[C\r");  // UP to the destination, File QUOBEX.TXT, ENTER

@@ -125,7 +125,7 @@ TEST_F(TerminalKeys, KeysAreDroppedWhileTheScreenIsNotShown) {
   type("\x1b");
   EXPECT_FALSE(keys.keyWaiting());
   shown = true;
-  ::usleep((kEscapeTimeoutMs + 20) * 1000);
+  ::usleep((kDefaultEscapeDelayMs + 20) * 1000);
   EXPECT_FALSE(keys.keyWaiting());
   type("y");
   EXPECT_EQ(keys.takeKey(), (KeyPair{'y', 0}));

@@ -214,6 +214,24 @@ TEST_F(CupsPrinterTest, NoLibcupsIsDeviceUnavailable) {
   EXPECT_EQ(printReport("No library"), 68);
 }
 
+// Without LPDEST or PRINTER the default set with lpoptions is the
+// destination, the user's before the system's; an instance names options only.
+TEST_F(CupsPrinterTest, LpoptionsDefaultIsTheDestination) {
+  if (!queueExists("quobex-stopped")) GTEST_SKIP() << "no queue quobex-stopped";
+  const fs::path home = fs::temp_directory_path() / ("quobex-home-" + std::to_string(getpid()));
+  fs::create_directories(home / ".cups");
+  std::ofstream(home / ".cups" / "lpoptions")
+      << "Dest quobex-save\nDefault quobex-stopped/draft sides=one-sided\n";
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  EXPECT_EQ(printReport("Lpoptions default"), 24);
+  setenv("PRINTER", "lp", 1);  // the traditional name says nothing
+  EXPECT_EQ(printReport("Lpoptions default"), 24);
+  unsetenv("PRINTER");
+  setenv("HOME", savedHome.c_str(), 1);
+  fs::remove_all(home);
+}
+
 TEST_F(CupsPrinterTest, NoDefaultDestinationIsDeviceUnavailable) {
   const char* empty = std::getenv("QUOBEX_EMPTY_CUPS_SERVER");
   if (empty == nullptr) GTEST_SKIP() << "QUOBEX_EMPTY_CUPS_SERVER is not set";

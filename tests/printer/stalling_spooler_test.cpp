@@ -146,6 +146,7 @@ class StallingSpooler : public ::testing::Test {
 };
 
 struct StallCase {
+  const char* name;
   const char* mode;
   ipp_op_t operation;
   int status;                       // the program's exit status
@@ -154,74 +155,93 @@ struct StallCase {
   std::chrono::milliseconds most;   // ... and at most, margins included
 };
 
-TEST_F(StallingSpooler, GivesUpWithinTheBoundWithItsFailure) {
-  const auto bound = kSpoolerBound;
-  const StallCase cases[] = {
-      // Mute from the first request: never a word from the spooler.
-      {"mute", IPP_OP_GET_PRINTER_ATTRIBUTES, 68, "Device unavailable", bound - 300ms,
-       bound + 2500ms},
-      {"mute", IPP_OP_CREATE_JOB, 68, "Device unavailable", bound - 300ms, bound + 2500ms},
-      // The job exists, its document never reaches the spooler or is never
-      // confirmed.
-      {"drop", IPP_OP_SEND_DOCUMENT, 25, "Device fault", bound - 300ms, bound + 2500ms},
-      {"mute", IPP_OP_SEND_DOCUMENT, 25, "Device fault", bound - 300ms, bound + 2500ms},
-      // A spooler that hangs up is given up at once, with no retry.
-      {"close", IPP_OP_CREATE_JOB, 68, "Device unavailable", 0ms, 2000ms},
-      // A confirmed job whose state the spooler no longer tells: no fault
-      // known, the program goes on after following it for its bound.
-      {"drop", IPP_OP_GET_JOB_ATTRIBUTES, 0, "", 0ms, kJobFollowBound + 2500ms},
-  };
-  for (const StallCase& c : cases) {
-    SCOPED_TRACE(std::string(c.mode) + " from operation " + std::to_string(c.operation));
-    startProxy(c.mode, c.operation);
-    const auto started = Clock::now();
-    Child program = startProgram();
-    std::string output;
-    if (*c.text != '\0') {
-      EXPECT_TRUE(readUntil(program, output, c.text, c.most));
-    }
-    const int status = waitForExit(program, c.most + 5s);
-    const auto took = Clock::now() - started;
-    EXPECT_EQ(status, c.status) << output;
-    EXPECT_GE(took, c.least);
-    EXPECT_LE(took, c.most);
-    EXPECT_TRUE(proxyTriggered(0ms)) << "the program never asked for that operation";
-    stopProxy();
+void PrintTo(const StallCase& c, std::ostream* out) { *out << c.name; }
+
+class StallingSpoolerCase : public StallingSpooler,
+                            public ::testing::WithParamInterface<StallCase> {};
+
+constexpr auto kBound = kSpoolerBound;
+
+const StallCase kStallCases[] = {
+    // Mute from the first request: never a word from the spooler.
+    {"MuteFromTheFirstRequest", "mute", IPP_OP_GET_PRINTER_ATTRIBUTES, 68, "Device unavailable",
+     kBound - 300ms, kBound + 2500ms},
+    {"MuteFromCreateJob", "mute", IPP_OP_CREATE_JOB, 68, "Device unavailable", kBound - 300ms,
+     kBound + 2500ms},
+    // The job exists, its document never reaches the spooler or is never
+    // confirmed.
+    {"DropFromSendDocument", "drop", IPP_OP_SEND_DOCUMENT, 25, "Device fault", kBound - 300ms,
+     kBound + 2500ms},
+    {"MuteFromSendDocument", "mute", IPP_OP_SEND_DOCUMENT, 25, "Device fault", kBound - 300ms,
+     kBound + 2500ms},
+    // A spooler that hangs up is given up at once, with no retry.
+    {"CloseFromCreateJob", "close", IPP_OP_CREATE_JOB, 68, "Device unavailable", 0ms, 2000ms},
+    // A confirmed job whose state the spooler no longer tells: no fault
+    // known, the program goes on after following it for its bound.
+    {"DropFromGetJobAttributes", "drop", IPP_OP_GET_JOB_ATTRIBUTES, 0, "", 0ms,
+     kJobFollowBound + 2500ms},
+};
+
+TEST_P(StallingSpoolerCase, GivesUpWithinTheBoundWithItsFailure) {
+  const StallCase& c = GetParam();
+  startProxy(c.mode, c.operation);
+  const auto started = Clock::now();
+  Child program = startProgram();
+  std::string output;
+  if (*c.text != '\0') {
+    EXPECT_TRUE(readUntil(program, output, c.text, c.most));
   }
+  const int status = waitForExit(program, c.most + 5s);
+  const auto took = Clock::now() - started;
+  EXPECT_EQ(status, c.status) << output;
+  EXPECT_GE(took, c.least);
+  EXPECT_LE(took, c.most);
+  EXPECT_TRUE(proxyTriggered(0ms)) << "the program never asked for that operation";
 }
+
+INSTANTIATE_TEST_SUITE_P(Stalls, StallingSpoolerCase, ::testing::ValuesIn(kStallCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SignalCase {
+  const char* name;
+  const char* mode;
+  ipp_op_t operation;
+  int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
+class SignalWhileStalled : public StallingSpooler,
+                           public ::testing::WithParamInterface<SignalCase> {};
+
+const SignalCase kSignalCases[] = {
+    {"SigtermWhileMute", "mute", IPP_OP_GET_PRINTER_ATTRIBUTES, SIGTERM},
+    {"SigtermWhileTheDocumentIsDropped", "drop", IPP_OP_SEND_DOCUMENT, SIGTERM},
+    {"SighupWhileMute", "mute", IPP_OP_CREATE_JOB, SIGHUP},
+    // With the keys redirected, SIGINT ends the program too.
+    {"SigintWhileTheJobIsFollowed", "drop", IPP_OP_GET_JOB_ATTRIBUTES, SIGINT},
+};
 
 // A signal that ends the program, while it waits for a silent spooler, ends
 // it at once with its status.
-TEST_F(StallingSpooler, SignalEndsAnyWaitAtOnce) {
-  struct Case {
-    const char* mode;
-    ipp_op_t operation;
-    int signal;
-  };
-  const Case cases[] = {
-      {"mute", IPP_OP_GET_PRINTER_ATTRIBUTES, SIGTERM},
-      {"drop", IPP_OP_SEND_DOCUMENT, SIGTERM},
-      {"mute", IPP_OP_CREATE_JOB, SIGHUP},
-      // With the keys redirected, SIGINT ends the program too.
-      {"drop", IPP_OP_GET_JOB_ATTRIBUTES, SIGINT},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.mode) + " from operation " + std::to_string(c.operation));
-    startProxy(c.mode, c.operation);
-    Child program = startProgram();
-    ASSERT_TRUE(proxyTriggered(10s));
-    ::poll(nullptr, 0, 300);  // well inside the wait
-    const auto signalled = Clock::now();
-    ::kill(program.pid, c.signal);
-    const int status = waitForExit(program, 5s);
-    const auto took = Clock::now() - signalled;
-    EXPECT_EQ(status, 128 + c.signal);
-    EXPECT_LT(took, 1000ms) << "measured "
-                            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                            << " ms";
-    stopProxy();
-  }
+TEST_P(SignalWhileStalled, EndsTheWaitAtOnce) {
+  const SignalCase& c = GetParam();
+  startProxy(c.mode, c.operation);
+  Child program = startProgram();
+  ASSERT_TRUE(proxyTriggered(10s));
+  ::poll(nullptr, 0, 300);  // well inside the wait
+  const auto signalled = Clock::now();
+  ::kill(program.pid, c.signal);
+  const int status = waitForExit(program, 5s);
+  const auto took = Clock::now() - signalled;
+  EXPECT_EQ(status, 128 + c.signal);
+  EXPECT_LT(took, 1000ms) << "measured "
+                          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                          << " ms";
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileStalled, ::testing::ValuesIn(kSignalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The jobs titled as the program's on the queue, by number, and their states.
 std::map<int, ipp_jstate_t> reportJobs(const char* queue) {

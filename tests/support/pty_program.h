@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/renderer.h"
 #include "support/vterm_screen.h"
@@ -47,6 +48,8 @@ struct PtyOptions {
   // TERM for the program; nothing: TERM unset.
   std::optional<std::string> term = "xterm-256color";
   std::string workingDirectory;
+  // NAME=value, set after the defaults (TERM, LANG).
+  std::vector<std::string> environment;
 };
 
 // How long a test waits for what must come before it fails: generous, so
@@ -246,6 +249,9 @@ class PtyProgram {
       }
       ::setenv("LANG", "C.UTF-8", 1);
       ::unsetenv("COLORTERM");
+      for (const std::string& setting : options.environment) {
+        ::putenv(const_cast<char*>(setting.c_str()));
+      }
       ::execl(QUOBEX_BINARY, QUOBEX_BINARY, static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -305,7 +311,9 @@ inline bool isRaw(const termios& modes) {
   return (modes.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (modes.c_iflag & ICRNL) == 0;
 }
 
-// The end of a large frame, as the renderer marks it.
+// The end of a frame that repaints the whole screen or is over 256 bytes (the
+// first frame, the help box after the name), as the renderer marks it;
+// smaller frames come without the marks.
 using quobex::kFrameEnd;
 
 // Waits until the customer-name question is on the screen, ready for keys.
