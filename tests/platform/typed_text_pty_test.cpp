@@ -45,8 +45,9 @@ TEST(TypedTextPtyTest, Iso88591LettersReachTheReport) {
     program.send("\x1b[A\x1b[C\x1b[C\r");  // UP to the destination, File QUOBEX.TXT, ENTER
     ASSERT_TRUE(program.waitFor("Ready to Calculate"));
     program.send("y");
-    // The result rows come in one small frame, sent without the frame marks.
-    ASSERT_TRUE(program.waitFor("kilobytes"));
+    // The result rows come as one small frame, without the synchronized-output
+    // marks: their last text is all there is to wait for.
+    ASSERT_TRUE(program.waitFor("kilobytes)"));
     program.send(" ");  // the result's key, then ESCAPE on the form
     program.send("\x1b");
     const int status = program.waitForEnd();

@@ -311,7 +311,9 @@ inline bool isRaw(const termios& modes) {
   return (modes.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (modes.c_iflag & ICRNL) == 0;
 }
 
-// The end of a large frame, as the renderer marks it.
+// The end of a frame that repaints the whole screen or is over 256 bytes (the
+// first frame, the help box after the name), as the renderer marks it;
+// smaller frames come without the marks.
 using quobex::kFrameEnd;
 
 // Waits until the customer-name question is on the screen, ready for keys.
