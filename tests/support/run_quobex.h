@@ -40,6 +40,19 @@ inline ProgramRun runQuobex(const std::vector<std::string>& arguments,
   const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const passwd* nobody = getpwnam("nobody");
+  // "nobody" may not reach the build itself (a clone in root's home is
+  // closed to others): it runs a copy in the scratch folder, open to all.
+  std::string program = QUOBEX_BINARY;
+  if (options.asNobody && getuid() == 0) {
+    program = scratch / "quobex";
+    std::error_code failed;
+    std::filesystem::copy_file(QUOBEX_BINARY, program, failed);
+    using std::filesystem::perms;
+    const perms openToAll = perms::owner_all | perms::group_read | perms::group_exec |
+                            perms::others_read | perms::others_exec;
+    std::filesystem::permissions(scratch, openToAll, failed);
+    std::filesystem::permissions(program, openToAll, failed);
+  }
   const pid_t child = ::fork();
   if (child == 0) {
     ::setsid();
@@ -54,11 +67,11 @@ inline ProgramRun runQuobex(const std::vector<std::string>& arguments,
       }
     }
     ::setenv("LANG", "C.UTF-8", 1);
-    std::vector<char*> argv{const_cast<char*>(QUOBEX_BINARY)};
+    std::vector<char*> argv{program.data()};
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    ::execv(QUOBEX_BINARY, argv.data());
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(inFd);
