@@ -75,7 +75,8 @@ class ReplacementFile final : public ReportFileHandle {
 // and put back when the rewrite fails.
 class RewrittenFile final : public ReportFileHandle {
  public:
-  RewrittenFile(Descriptor fd, std::string old) : fd_(std::move(fd)), old_(std::move(old)) {}
+  RewrittenFile(Descriptor fd, std::string old, bool whole)
+      : fd_(std::move(fd)), old_(std::move(old)), whole_(whole) {}
   DeviceStatus cut() override { return {}; }
   DeviceStatus writeBlock(std::span<const std::uint8_t> bytes) override {
     try {
@@ -86,23 +87,34 @@ class RewrittenFile final : public ReportFileHandle {
     return {};
   }
   DeviceStatus commit() override {
-    DeviceStatus status = rewrite(content_);
-    if (!status.ok()) rewrite(old_);
+    DeviceStatus status = {};
+    if (whole_) {
+      status = rewrite(content_);
+      if (!status.ok()) rewrite(old_);
+    } else {
+      status = rewriteStart();
+    }
     const DeviceStatus closed = closeDescriptor(fd_);
     return status.ok() ? closed : status;
   }
   void abandon() noexcept override { fd_.reset(); }
 
  private:
-  // Makes the file hold exactly `content`. Room for a longer content is
-  // taken first, so a full disk is found before a byte is changed.
-  DeviceStatus rewrite(const std::string& content) {
-    const auto length = static_cast<off_t>(content.size());
+  // Room for `length` bytes taken first, so a full disk is found before a
+  // byte is changed; skipped where the file system cannot.
+  DeviceStatus reserve(off_t length) {
     while (length > 0 && sys::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, 0, length) != 0) {
       if (errno == EINTR) continue;
       if (errno == EOPNOTSUPP || errno == ENOSYS) break;
       return systemFailure(errno);
     }
+    return {};
+  }
+
+  // Makes the file hold exactly `content`.
+  DeviceStatus rewrite(const std::string& content) {
+    const auto length = static_cast<off_t>(content.size());
+    if (DeviceStatus status = reserve(length); !status.ok()) return status;
     if (DeviceStatus status = writeBytes(fd_.get(), bytesOf(content), 0); !status.ok()) {
       return status;
     }
@@ -110,8 +122,28 @@ class RewrittenFile final : public ReportFileHandle {
     return syncFile(fd_.get());
   }
 
+  // Where only the start of a larger old file is kept: the new content is
+  // written over that start and synced before the rest is cut off, so a
+  // failure up to the cut is mended by writing the start back. Only a sync
+  // failing after the cut cannot give the old file back.
+  DeviceStatus rewriteStart() {
+    if (content_.size() > old_.size()) return DeviceCondition::OutOfMemory;
+    const auto length = static_cast<off_t>(content_.size());
+    DeviceStatus status = reserve(length);
+    if (status.ok()) status = writeBytes(fd_.get(), bytesOf(content_), 0);
+    if (status.ok()) status = syncFile(fd_.get());
+    if (status.ok() && sys::ftruncate(fd_.get(), length) != 0) status = systemFailure(errno);
+    if (!status.ok()) {
+      writeBytes(fd_.get(), bytesOf(old_).first(content_.size()), 0);
+      syncFile(fd_.get());
+      return status;
+    }
+    return syncFile(fd_.get());
+  }
+
   Descriptor fd_;
   std::string old_;
+  bool whole_;
   std::string content_;
 };
 
@@ -127,8 +159,8 @@ std::unique_ptr<ReportFileHandle> makeReplacement(Descriptor directory, std::str
                                            std::move(temporary));
 }
 
-std::unique_ptr<ReportFileHandle> makeRewrite(Descriptor fd, std::string old) {
-  return std::make_unique<RewrittenFile>(std::move(fd), std::move(old));
+std::unique_ptr<ReportFileHandle> makeRewrite(Descriptor fd, std::string old, bool whole) {
+  return std::make_unique<RewrittenFile>(std::move(fd), std::move(old), whole);
 }
 
 }  // namespace quobex

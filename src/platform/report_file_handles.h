@@ -19,7 +19,8 @@ std::unique_ptr<ReportFileHandle> makeDeviceWriter(Descriptor fd);
 std::unique_ptr<ReportFileHandle> makeReplacement(Descriptor directory, std::string name,
                                                   Descriptor fd, std::string temporary);
 
-// The file itself rewritten at the commit; `old` is its content now.
-std::unique_ptr<ReportFileHandle> makeRewrite(Descriptor fd, std::string old);
+// The file itself rewritten at the commit; `old` is its content now, or
+// only the start of it when `whole` is false.
+std::unique_ptr<ReportFileHandle> makeRewrite(Descriptor fd, std::string old, bool whole);
 
 }  // namespace quobex

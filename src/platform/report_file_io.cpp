@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/errno_condition.h"
@@ -31,16 +32,18 @@ DeviceStatus syncFile(int fd) {
   return {};
 }
 
-DeviceStatus readAll(int fd, std::string& content) {
+DeviceStatus readStart(int fd, std::size_t limit, std::string& content) {
   content.clear();
   char block[4096];
-  for (;;) {
-    const ssize_t length = sys::pread(fd, block, sizeof block, static_cast<off_t>(content.size()));
+  while (content.size() < limit) {
+    const std::size_t wanted = std::min(sizeof block, limit - content.size());
+    const ssize_t length = sys::pread(fd, block, wanted, static_cast<off_t>(content.size()));
     if (length < 0 && errno == EINTR) continue;
     if (length < 0) return systemFailure(errno);
     if (length == 0) return {};
     content.append(block, static_cast<std::size_t>(length));
   }
+  return {};
 }
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {

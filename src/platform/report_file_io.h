@@ -55,8 +55,8 @@ DeviceStatus writeBytes(int fd, std::span<const std::uint8_t> bytes, off_t offse
 // Syncs the file; one on a file system that cannot sync has nothing to flush.
 DeviceStatus syncFile(int fd);
 
-// The whole of a file, read from its start.
-DeviceStatus readAll(int fd, std::string& content);
+// The start of a file, at most `limit` bytes of it.
+DeviceStatus readStart(int fd, std::size_t limit, std::string& content);
 
 std::span<const std::uint8_t> bytesOf(const std::string& text);
 

@@ -21,6 +21,10 @@ namespace {
 
 constexpr int kMaximumLinks = 40;
 
+// An old file rewritten in place is kept in memory whole up to this size (a
+// report is about a kilobyte); of a larger one only its start is kept.
+constexpr std::size_t kOldContentKeptWhole = std::size_t{1} << 20;
+
 struct PathParts {
   std::string directory;
   std::string name;
@@ -148,11 +152,15 @@ FileOpening openExistingFile(const std::string& path, const PathParts& parts) {
   if (!readable) return {nullptr, DeviceCondition::AccessDenied};
   std::string old;
   try {
-    if (DeviceStatus status = readAll(file.get(), old); !status.ok()) return {nullptr, status};
+    if (DeviceStatus status = readStart(file.get(), kOldContentKeptWhole + 1, old); !status.ok()) {
+      return {nullptr, status};
+    }
   } catch (const std::bad_alloc&) {
     return {nullptr, DeviceCondition::OutOfMemory};
   }
-  return {makeRewrite(std::move(file), std::move(old)), {}};
+  const bool whole = old.size() <= kOldContentKeptWhole;
+  if (!whole) old.resize(kOldContentKeptWhole);
+  return {makeRewrite(std::move(file), std::move(old), whole), {}};
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ struct Fault {
 struct Injection {
   std::vector<Fault> faults;
   std::map<Call, int> calls;
+  std::size_t bytesRead = 0;
 };
 
 Injection* injection = nullptr;
@@ -101,7 +102,9 @@ ssize_t faultyPwrite(int fd, const void* buffer, size_t count, off_t offset) {
 
 ssize_t faultyPread(int fd, void* buffer, size_t count, off_t offset) {
   if (const Fault* fault = strike(Call::Pread)) return fail(*fault);
-  return machine().pread(fd, buffer, count, offset);
+  const ssize_t length = machine().pread(fd, buffer, count, offset);
+  if (length > 0) injection->bytesRead += static_cast<std::size_t>(length);
+  return length;
 }
 
 int faultyOpenat(int directory, const char* path, int flags, mode_t mode) {
@@ -160,6 +163,7 @@ class FaultyCalls {
     };
   }
   ~FaultyCalls() { injection = nullptr; }
+  std::size_t bytesRead() const { return injection_.bytesRead; }
   FaultyCalls(const FaultyCalls&) = delete;
   FaultyCalls& operator=(const FaultyCalls&) = delete;
 
@@ -287,6 +291,55 @@ TEST_F(ReportFileTest, EveryStepOfWritingTheReportFailing) {
     if (c.sameFile) {
       EXPECT_EQ(inodeOf("QUOBEX.TXT"), inode);
     }
+  }
+}
+
+// A large file named QUOBEX.TXT that must be rewritten in place (it has a
+// second name) is not read whole into memory: only the part the new report
+// covers is kept, and the rest of it is given up only once the new report is
+// on the disk. Every failure before that leaves it byte for byte as it was.
+TEST_F(ReportFileTest, LargeOldFileRewrittenInPlaceIsNotReadWhole) {
+  constexpr off_t kOldSize = 16 << 20;
+  struct LargeCase {
+    const char* what;
+    std::vector<Fault> faults;
+    int failure;
+  };
+  const LargeCase cases[] = {
+      {"written", {}, 0},
+      {"a write meets an input/output error", {{Call::Pwrite, EIO}}, 57},
+      {"the disk fills half way", {{Call::Pwrite, 0}, {Call::Pwrite, ENOSPC, 1}}, 61},
+      {"no room to be had", {{Call::Fallocate, ENOSPC}}, 61},
+      {"the new report's sync fails", {{Call::Fsync, EIO}}, 57},
+      {"cutting the file fails", {{Call::Ftruncate, EIO}}, 57},
+  };
+  for (const LargeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : entries()) fs::remove(directory / name);
+    writeFile("QUOBEX.TXT", oldReport);
+    fs::resize_file("QUOBEX.TXT", kOldSize);
+    {
+      std::fstream tail("QUOBEX.TXT", std::ios::binary | std::ios::in | std::ios::out);
+      tail.seekp(kOldSize - 4);
+      tail << "TAIL";
+    }
+    const std::string old = fileBytes("QUOBEX.TXT");
+    ASSERT_EQ(link("QUOBEX.TXT", "SECOND.TXT"), 0);
+    const ino_t inode = inodeOf("QUOBEX.TXT");
+    int failure = -1;
+    std::size_t bytesRead = 0;
+    {
+      FaultyCalls faulty(c.faults);
+      failure = reportFailure("Acme");
+      bytesRead = faulty.bytesRead();
+    }
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_LT(bytesRead, static_cast<std::size_t>(kOldSize / 4));
+    const std::string expected = c.failure == 0 ? testing::expectedStartReport("Acme") : old;
+    EXPECT_TRUE(fileBytes("QUOBEX.TXT") == expected);
+    EXPECT_TRUE(fileBytes("SECOND.TXT") == expected);
+    EXPECT_EQ(inodeOf("QUOBEX.TXT"), inode);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"QUOBEX.TXT", "SECOND.TXT"}));
   }
 }
 
