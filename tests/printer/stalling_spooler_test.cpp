@@ -161,25 +161,28 @@ class StallingSpoolerCase : public StallingSpooler,
                             public ::testing::WithParamInterface<StallCase> {};
 
 constexpr auto kBound = kSpoolerBound;
+// Start-up and a loaded machine; a bound a second too long (the 6 s a wait
+// for "100 Continue" once added) is outside it.
+constexpr auto kLate = 800ms;
 
 const StallCase kStallCases[] = {
     // Mute from the first request: never a word from the spooler.
     {"MuteFromTheFirstRequest", "mute", IPP_OP_GET_PRINTER_ATTRIBUTES, 68, "Device unavailable",
-     kBound - 300ms, kBound + 2500ms},
+     kBound - 300ms, kBound + kLate},
     {"MuteFromCreateJob", "mute", IPP_OP_CREATE_JOB, 68, "Device unavailable", kBound - 300ms,
-     kBound + 2500ms},
+     kBound + kLate},
     // The job exists, its document never reaches the spooler or is never
     // confirmed.
     {"DropFromSendDocument", "drop", IPP_OP_SEND_DOCUMENT, 25, "Device fault", kBound - 300ms,
-     kBound + 2500ms},
+     kBound + kLate},
     {"MuteFromSendDocument", "mute", IPP_OP_SEND_DOCUMENT, 25, "Device fault", kBound - 300ms,
-     kBound + 2500ms},
+     kBound + kLate},
     // A spooler that hangs up is given up at once, with no retry.
     {"CloseFromCreateJob", "close", IPP_OP_CREATE_JOB, 68, "Device unavailable", 0ms, 2000ms},
     // A confirmed job whose state the spooler no longer tells: no fault
     // known, the program goes on after following it for its bound.
     {"DropFromGetJobAttributes", "drop", IPP_OP_GET_JOB_ATTRIBUTES, 0, "", 0ms,
-     kJobFollowBound + 2500ms},
+     kJobFollowBound + kLate},
 };
 
 TEST_P(StallingSpoolerCase, GivesUpWithinTheBoundWithItsFailure) {
