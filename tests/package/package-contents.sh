@@ -5,8 +5,8 @@
 # Ends with status 77, skipped, where cpack cannot make a .deb here.
 set -euo pipefail
 build=$(cd "$1" && pwd)
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/install-deps --package)"; exit 77; }
 done
 
 work=$(mktemp -d /tmp/quobex-package-XXXXXX)
