@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What the Debian package holds, as Debian policy wants it: the program, the
-# man page compressed with gzip, the completion and the copyright file.
+# man page and the changelog compressed with gzip, the completion and the
+# copyright file.
 #   package-contents.sh BUILD-DIRECTORY
 # Ends with status 77, skipped, where cpack cannot make a .deb here.
 set -euo pipefail
@@ -26,4 +27,5 @@ check "the man page reads" \
   bash -c "gzip -dc '$work/root/usr/share/man/man1/quobex.1.gz' | grep -q '^\.TH QUOBEX 1'"
 check "the completion" test -f "$work/root/usr/share/bash-completion/completions/quobex"
 check "the copyright file" test -s "$work/root/usr/share/doc/quobex/copyright"
+check "the changelog, compressed" gzip -t "$work/root/usr/share/doc/quobex/changelog.gz"
 exit "$failed"
