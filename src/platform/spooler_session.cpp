@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/signal_watch.h"
+#include "platform/spooler_address.h"
 #include "platform/system_calls.h"
 
 namespace quobex {
@@ -45,11 +46,16 @@ void SpoolerSession::limitTo(SpoolerClock::time_point deadline) {
 bool SpoolerSession::connect() {
   if (http_ != nullptr) cups_.httpClose(http_);
   http_ = nullptr;
-  const int milliseconds = millisecondsLeft();
   // No time left is no connection (a timeout of 0 would not even try).
-  if (milliseconds == 0 || endingSignal() != 0) return false;
-  http_ = cups_.httpConnect2(cups_.cupsServer(), cups_.ippPort(), nullptr, AF_UNSPEC,
-                             cups_.cupsEncryption(), 1, milliseconds, endingSignalFlag());
+  if (millisecondsLeft() == 0 || endingSignal() != 0) return false;
+  const char* server = cups_.cupsServer();
+  const SpoolerLookup lookup = lookUpSpooler(
+      server, cups_.ippPort(), [this] { return mayWait(); }, addresses_);
+  const int left = millisecondsLeft();
+  if (lookup == SpoolerLookup::NoAnswer || left == 0) return false;
+  http_addrlist_t* addresses = lookup == SpoolerLookup::Found ? addresses_.data() : nullptr;
+  http_ = cups_.httpConnect2(server, cups_.ippPort(), addresses, AF_UNSPEC, cups_.cupsEncryption(),
+                             1, left, endingSignalFlag());
   if (http_ == nullptr) return false;
   cups_.httpSetTimeout(http_, kWaitSliceSeconds, keepWaiting, this);
   return true;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cups_library.h"
 
@@ -63,6 +64,7 @@ class SpoolerSession {
 
   const CupsLibrary& cups_;
   SpoolerClock::time_point deadline_;
+  std::vector<http_addrlist_t> addresses_;  // outlives http_
   http_t* http_ = nullptr;
   RequestFailure failure_ = RequestFailure::None;
 };

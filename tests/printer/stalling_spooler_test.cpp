@@ -3,10 +3,13 @@
 // closes from a chosen IPP operation on. Every case is timed: the program
 // gives up within the bound with its failure, and a signal ends it at once.
 // The margins are generous, the machine may be loaded.
+#include <arpa/inet.h>
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -245,6 +248,49 @@ TEST_P(SignalWhileStalled, EndsTheWaitAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileStalled, ::testing::ValuesIn(kSignalCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A spooler named by a host whose name server takes every question and
+// answers none: looking the name up is part of the bound, and a signal ends
+// that wait too. The program runs in a mount namespace of its own, its
+// resolver pointed at the silent server.
+TEST_F(StallingSpooler, SilentNameServerIsGivenUpWithinTheBound) {
+  if (::access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare";
+  const int nameServer = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(53);
+  address.sin_addr.s_addr = htonl(0x7f530001);  // 127.83.0.1
+  ASSERT_EQ(::bind(nameServer, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const fs::path resolver = directory_ / "resolv.conf";
+  std::ofstream(resolver) << "nameserver 127.83.0.1\n";
+  auto startProgram = [&] {
+    int keys[2];
+    if (::pipe2(keys, O_CLOEXEC) != 0) return Child{};
+    (void)!::write(keys[1], kPrintKeys.data(), kPrintKeys.size());
+    ::close(keys[1]);
+    const Child program = spawn(
+        {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+         "mount --bind \"$0\" /etc/resolv.conf && exec \"$1\"", resolver.string(), QUOBEX_BINARY},
+        {"CUPS_SERVER=spooler.example.org", "LPDEST=quobex-save"}, keys[0]);
+    ::close(keys[0]);
+    return program;
+  };
+
+  const auto started = Clock::now();
+  Child program = startProgram();
+  EXPECT_EQ(waitForExit(program, kBound + 10s), 68);
+  const auto took = Clock::now() - started;
+  EXPECT_GE(took, kBound - 300ms);
+  EXPECT_LE(took, kBound + kLate);
+
+  program = startProgram();
+  ::poll(nullptr, 0, 1000);  // well inside the lookup
+  const auto signalled = Clock::now();
+  ::kill(program.pid, SIGTERM);
+  EXPECT_EQ(waitForExit(program, 5s), 128 + SIGTERM);
+  EXPECT_LT(Clock::now() - signalled, 1000ms);
+  ::close(nameServer);
+}
 
 // The jobs titled as the program's on the queue, by number, and their states.
 std::map<int, ipp_jstate_t> reportJobs(const char* queue) {
