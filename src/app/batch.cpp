@@ -9,6 +9,9 @@ namespace quobex {
 
 namespace {
 
+// UTF-8's byte order mark, which some spreadsheets write before the header.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 std::string_view withoutBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -62,8 +65,7 @@ void BatchProcessor::feed(std::string_view bytes, std::string& output, std::stri
     const std::string_view piece = bytes.substr(0, end);
     bytes.remove_prefix(end + 1);
     if (pendingTooLong_ || pending_.size() + piece.size() > kMaxLineLength) {
-      ++lineNumber_;
-      refuse(errors, 0, "longer than " + std::to_string(kMaxLineLength) + " bytes");
+      refuseLongLine(errors);
     } else if (pending_.empty()) {
       takeLine(piece, output, errors);
     } else {
@@ -77,8 +79,7 @@ void BatchProcessor::feed(std::string_view bytes, std::string& output, std::stri
 
 void BatchProcessor::finish(std::string& output, std::string& errors) {
   if (pendingTooLong_) {
-    ++lineNumber_;
-    refuse(errors, 0, "longer than " + std::to_string(kMaxLineLength) + " bytes");
+    refuseLongLine(errors);
   } else if (!pending_.empty()) {
     takeLine(pending_, output, errors);
   }
@@ -105,9 +106,19 @@ void BatchProcessor::refuse(std::string& errors, std::size_t column, std::string
   errors += '\n';
 }
 
+// A line too long to be a row; before the header, it was the header, and
+// the batch is refused.
+void BatchProcessor::refuseLongLine(std::string& errors) {
+  ++lineNumber_;
+  headerSeen_ = true;
+  refuse(errors, 0, "longer than " + std::to_string(kMaxLineLength) + " bytes");
+}
+
 void BatchProcessor::takeLine(std::string_view line, std::string& output, std::string& errors) {
   ++lineNumber_;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (lineNumber_ == 1 && line.starts_with(kByteOrderMark))
+    line.remove_prefix(kByteOrderMark.size());
   if (line.empty()) return;  // blank lines hold no profile
   if (!headerSeen_) {
     takeHeader(line, output, errors);

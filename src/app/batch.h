@@ -34,6 +34,7 @@ class BatchProcessor {
   void takeHeader(std::string_view line, std::string& output, std::string& errors);
   void takeRow(std::string_view line, std::string& output, std::string& errors);
   void refuse(std::string& errors, std::size_t column, std::string_view message);
+  void refuseLongLine(std::string& errors);
 
   std::string source_;
   std::string pending_;

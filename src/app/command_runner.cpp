@@ -63,14 +63,19 @@ void complain(const CommandStreams& streams, std::string_view message) {
   streams.errors(line);
 }
 
+int runText(std::string_view text, const CommandStreams& streams) {
+  if (const int error = streams.output(text)) {
+    complain(streams, std::string("standard output: ") + std::strerror(error));
+    return kTroubleStatus;
+  }
+  return 0;
+}
+
 int runAnswer(const CommandLine& command, const std::string& customerName,
               const ReportDevices& devices, const CommandStreams& streams) {
   const RamRequirement requirement = computeRamRequirement(command.profile);
   if (command.reportFile != "-") {
-    if (const int error = streams.output(answerFor(command, requirement))) {
-      complain(streams, std::string("standard output: ") + std::strerror(error));
-      return kTroubleStatus;
-    }
+    if (const int status = runText(answerFor(command, requirement), streams)) return status;
   }
   if (!command.reportFile && !command.print) return 0;
   return writeReports(command, customerName, requirement, devices, streams);

@@ -37,6 +37,10 @@ inline constexpr int kTroubleStatus = 1;
 // "quobex: " and the message, one line on standard error.
 void complain(const CommandStreams& streams, std::string_view message);
 
+// The help or the version on standard output. The exit status: 0, or 1
+// when standard output cannot be written.
+int runText(std::string_view text, const CommandStreams& streams);
+
 // The answer for the command's profile, then its report to the file and the
 // printer as asked; `customerName` is already code page 437. The exit status:
 // 0, 1 when standard output cannot be written, or the failure's number.

@@ -132,9 +132,9 @@ int runWithArguments(int argc, char** argv) {
   }
   switch (parsed.command.action) {
     case CommandAction::Help:
-      return streams.output(helpText()) == 0 ? 0 : kTroubleStatus;
+      return runText(helpText(), streams);
     case CommandAction::Version:
-      return streams.output(versionText()) == 0 ? 0 : kTroubleStatus;
+      return runText(versionText(), streams);
     case CommandAction::Batch:
       return runBatchOnMachine(parsed.command, streams);
     default:

@@ -85,6 +85,8 @@ TEST(Batch, AHeaderThatNamesNoParameterRefusesTheBatch) {
        "quobex: rows.csv, line 1, column 2: 'speed' is not a parameter; the parameters are "
        "users, workstations, cards, drive, nos, cache, entries\n"},
       {"drive,drive\n80,85\n", "quobex: rows.csv, line 1, column 2: 'drive' is named twice\n"},
+      {"users" + std::string(BatchProcessor::kMaxLineLength, ' ') + "\n8\n9\n",
+       "quobex: rows.csv, line 1: longer than 4096 bytes\n"},
       {"",
        "quobex: rows.csv: no header row naming the parameters (users, workstations, cards, "
        "drive, nos, cache, entries)\n"},
@@ -95,6 +97,14 @@ TEST(Batch, AHeaderThatNamesNoParameterRefusesTheBatch) {
     EXPECT_EQ(run.errors, c.errors);
     EXPECT_FALSE(run.allGood);
   }
+}
+
+// A spreadsheet's "CSV UTF-8" begins with a byte order mark.
+TEST(Batch, AByteOrderMarkBeforeTheHeaderIsSkipped) {
+  const BatchRun run = runBatch("\xEF\xBB\xBFusers,drive\r\n8,80\r\n", 1);
+  EXPECT_EQ(run.output, std::string(kHeader) + kStartRow);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_TRUE(run.allGood);
 }
 
 // A line without an end is held only up to the limit, so memory stays flat.

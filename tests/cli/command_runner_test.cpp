@@ -96,6 +96,14 @@ TEST_F(CommandRunnerTest, StandardOutputThatCannotBeWrittenIsStatusOne) {
   EXPECT_TRUE(files.files.empty());
 }
 
+TEST_F(CommandRunnerTest, HelpThatCannotBeWrittenIsStatusOneWithAMessage) {
+  EXPECT_EQ(runText("Usage: quobex\n", streams.streams()), 0);
+  EXPECT_EQ(streams.output, "Usage: quobex\n");
+  streams.outputError = ENOSPC;
+  EXPECT_EQ(runText("quobex 1.0\n", streams.streams()), kTroubleStatus);
+  EXPECT_EQ(streams.errors, "quobex: standard output: No space left on device\n");
+}
+
 TEST_F(CommandRunnerTest, BatchThatCannotBeReadOrWrittenIsStatusOne) {
   int calls = 0;
   const BatchReader failsSecondTime = [&calls](std::span<char> buffer) -> long long {

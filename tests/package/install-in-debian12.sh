@@ -78,7 +78,7 @@ echo "== apt-get purge quobex"
 in_root apt-get purge -y -qq -o Dpkg::Use-Pty=0 quobex >/dev/null
 check "no quobex package left" bash -c "! chroot '$root' dpkg-query -W quobex >/dev/null 2>&1"
 for file in usr/bin/quobex usr/share/man/man1/quobex.1 usr/share/man/man1/quobex.1.gz \
-            usr/share/bash-completion/completions/quobex; do
+            usr/share/bash-completion/completions/quobex usr/share/doc/quobex/copyright; do
   check "/$file removed" test ! -e "$root/$file"
 done
 exit "$failed"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# What the Debian package holds, as Debian policy wants it: the program, the
+# man page and the changelog compressed with gzip, the completion and the
+# copyright file.
+#   package-contents.sh BUILD-DIRECTORY
+# Ends with status 77, skipped, where cpack cannot make a .deb here.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/install-deps --package)"; exit 77; }
+done
+
+work=$(mktemp -d /tmp/quobex-package-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >/dev/null)
+dpkg-deb -x "$work"/package/quobex_*.deb "$work/root"
+
+failed=0
+check() {
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
+}
+check "the program" test -x "$work/root/usr/bin/quobex"
+check "the man page, compressed" gzip -t "$work/root/usr/share/man/man1/quobex.1.gz"
+check "no uncompressed man page" test ! -e "$work/root/usr/share/man/man1/quobex.1"
+check "the man page reads" \
+  bash -c "gzip -dc '$work/root/usr/share/man/man1/quobex.1.gz' | grep -q '^\.TH QUOBEX 1'"
+check "the completion" test -f "$work/root/usr/share/bash-completion/completions/quobex"
+check "the copyright file" test -s "$work/root/usr/share/doc/quobex/copyright"
+check "the changelog, compressed" gzip -t "$work/root/usr/share/doc/quobex/changelog.gz"
+exit "$failed"
