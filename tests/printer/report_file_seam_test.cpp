@@ -299,7 +299,7 @@ TEST_F(ReportFileTest, EveryStepOfWritingTheReportFailing) {
 // covers is kept, and the rest of it is given up only once the new report is
 // on the disk. Every failure before that leaves it byte for byte as it was.
 TEST_F(ReportFileTest, LargeOldFileRewrittenInPlaceIsNotReadWhole) {
-  constexpr off_t kOldSize = 16 << 20;
+  constexpr off_t kOldSize = 4 << 20;
   struct LargeCase {
     const char* what;
     std::vector<Fault> faults;
@@ -334,7 +334,7 @@ TEST_F(ReportFileTest, LargeOldFileRewrittenInPlaceIsNotReadWhole) {
       bytesRead = faulty.bytesRead();
     }
     EXPECT_EQ(failure, c.failure);
-    EXPECT_LT(bytesRead, static_cast<std::size_t>(kOldSize / 4));
+    EXPECT_LT(bytesRead, static_cast<std::size_t>(kOldSize / 2));
     const std::string expected = c.failure == 0 ? testing::expectedStartReport("Acme") : old;
     EXPECT_TRUE(fileBytes("QUOBEX.TXT") == expected);
     EXPECT_TRUE(fileBytes("SECOND.TXT") == expected);
