@@ -28,6 +28,8 @@ constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 volatile sig_atomic_t signalPipe = -1;
 // Read by the handler: whether SIGINT ends the program.
 volatile sig_atomic_t interruptEnds = 0;
+// Counted by the handler: whether a stop was followed by a continue.
+volatile sig_atomic_t continues = 0;
 // Written by the handler, read between waits and by libcups' connect.
 int endingSignalRecorded = 0;
 static_assert(std::atomic_ref<int>::is_always_lock_free);
@@ -41,6 +43,7 @@ extern "C" void recordSignal(int signal) {
   const unsigned char number = static_cast<unsigned char>(signal);
   const int fd = signalPipe;
   if (fd >= 0) (void)!::write(fd, &number, 1);
+  if (signal == SIGCONT) continues = continues + 1;
   std::atomic_ref<int> ending(endingSignalRecorded);
   if (endsProgram(signal) && ending.load() == 0) ending.store(signal);
   errno = saved;
@@ -114,10 +117,14 @@ void tell(const TerminalHooks& hooks, TerminalEvent event) {
 
 void stopForTerminalStop(const TerminalHooks& hooks) {
   tell(hooks, TerminalEvent::Stop);
+  const sig_atomic_t continuesBefore = continues;
   install(SIGTSTP, SIG_DFL, 0);
   ::raise(SIGTSTP);
-  // Continued here; the SIGCONT handler has recorded the continue.
+  // Continued here; the SIGCONT handler has recorded the continue. Where no
+  // shell could continue the process (an orphaned process group, as under
+  // "xterm -e") the system discarded the stop: take the terminal again now.
   install(SIGTSTP, recordSignal, 0);
+  if (continues == continuesBefore) tell(hooks, TerminalEvent::Continue);
 }
 
 void actOnSignal(int signal, const TerminalHooks& hooks) {

@@ -78,6 +78,22 @@ TEST(TerminalPtyTest, StopFromOutsideGivesTheTerminalBackAndContinueRepaints) {
   EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
 }
 
+// Under "xterm -e quobex" no shell can continue a stopped program, so the
+// system discards the stop: the program must not stay with the terminal
+// given back (echoing, line by line), but take it again at once.
+TEST(TerminalPtyTest, AStopTheSystemDiscardsTakesTheTerminalAgain) {
+  PtyOptions options;
+  options.sessionLeader = true;
+  PtyProgram program(80, 25, nullptr, options);
+  ASSERT_TRUE(reachTheForm(program));
+  program.signal(SIGTSTP);
+  ASSERT_TRUE(program.waitFor("BRENDAVIK"));
+  EXPECT_TRUE(isRaw(program.modes()));
+  program.send("\x1b");
+  EXPECT_EQ(WEXITSTATUS(program.waitForEnd()), 0);
+  EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+}
+
 // A stop that cannot be caught gives no notice; the shell then sets its own
 // modes. On the continue the program takes its modes again: ESCAPE still
 // reaches it at once.

@@ -34,6 +34,10 @@ struct PtyOptions {
   // Without it the program runs in a session of its own, the
   // pseudo-terminal only its standard input, output and error.
   bool controllingTerminal = true;
+  // The program leads a session of its own with the pseudo-terminal as its
+  // controlling terminal (as under "xterm -e"): no shell can continue it, so
+  // a SIGTSTP's stop is discarded by the system.
+  bool sessionLeader = false;
   // Standard input (with `input`) stays open after those bytes.
   bool keepInputOpen = false;
   // Standard output is a pipe nobody reads: its reader has gone.
@@ -213,10 +217,14 @@ class PtyProgram {
   [[noreturn]] static void runAsJobControlShell(const int* inputEnds, const int* pidEnds,
                                                 const PtyOptions& options) {
     ::signal(SIGTTOU, SIG_IGN);
-    const pid_t program = ::fork();
+    // A session leader runs the program itself, with no shell around it.
+    const pid_t program = options.sessionLeader ? 0 : ::fork();
     if (program < 0) ::_exit(126);
     if (program == 0) {
-      if (options.controllingTerminal) {
+      if (options.sessionLeader) {
+        const pid_t self = ::getpid();
+        (void)!::write(pidEnds[1], &self, sizeof self);
+      } else if (options.controllingTerminal) {
         ::setpgid(0, 0);
         if (!options.startInBackground) ::tcsetpgrp(STDIN_FILENO, ::getpid());
       } else {
