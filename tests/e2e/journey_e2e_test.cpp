@@ -40,6 +40,13 @@ const ShownAnswer kStartAnswer{" 0.744", "  744"};
 // + 416 = 772.816 KB.
 const ShownAnswer kSteppedAnswer{" 0.773", "  773"};
 
+// The lines of a report, each ended by CR LF.
+std::size_t crLfLines(const std::string& text) {
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  return lines;
+}
+
 class Journey : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,6 +68,13 @@ class Journey : public ::testing::Test {
     const std::string kilobytes = "           (or " + expected.kilobytes + " kilobytes)";
     EXPECT_EQ(session.row(22).substr(19, megabytes.size()), megabytes);
     EXPECT_EQ(session.row(23).substr(19, kilobytes.size()), kilobytes);
+  }
+
+  // From the form's first row UP to the destination and on to the printer.
+  static void choosePrinter(TmuxSession& session) {
+    session.sendKeys("Up");
+    session.sendKeys("Right");
+    ASSERT_TRUE(session.waitForText(19, "[ Screen & Printer ]"));
   }
 
   static void dismissResult(TmuxSession& session) {
@@ -113,9 +127,7 @@ TEST_F(Journey, NameEveryFieldResultFileAndQuit) {
   ASSERT_GE(report.size(), 3u);
   EXPECT_EQ(report.substr(report.size() - 3), "\f\r\n");
   EXPECT_NE(report.find("Acme Widgets, Inc."), std::string::npos);
-  std::size_t lines = 0;
-  for (std::size_t at = 0; (at = report.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-  EXPECT_EQ(lines, 33u);
+  EXPECT_EQ(crLfLines(report), 33u);
   for (const auto& entry : std::filesystem::directory_iterator(session->directory())) {
     const std::string name = entry.path().filename().string();
     if (name.front() == '.') continue;  // the session's own records
@@ -155,9 +167,7 @@ TEST_F(Journey, ReportToThePrinterThroughTheSpooler) {
   session->typeText(tag);
   session->sendKeys("Enter");
   ASSERT_TRUE(session->waitForText(5, kHelpTop));
-  session->sendKeys("Up");
-  session->sendKeys("Right");
-  ASSERT_TRUE(session->waitForText(19, "[ Screen & Printer ]"));
+  choosePrinter(*session);
   calculate(*session, kStartAnswer);
   dismissResult(*session);
   session->sendKeys("Escape");
@@ -165,9 +175,7 @@ TEST_F(Journey, ReportToThePrinterThroughTheSpooler) {
 
   const std::string job = waitForJob(jobs, tag);
   ASSERT_FALSE(job.empty()) << "no job with the customer's name arrived in " << jobs;
-  std::size_t lines = 0;
-  for (std::size_t at = 0; (at = job.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-  EXPECT_EQ(lines, 33u);
+  EXPECT_EQ(crLfLines(job), 33u);
   EXPECT_EQ(job.substr(job.size() - 3), "\f\r\n");
 }
 
@@ -176,9 +184,7 @@ TEST_F(Journey, PrinterOutOfPaperShowsTheFailureAndAsksForAKey) {
   auto session = start(spoolerTerminal("quobex-no-paper"));
   session->sendKeys("Enter");
   ASSERT_TRUE(session->waitForText(5, kHelpTop));
-  session->sendKeys("Up");
-  session->sendKeys("Right");
-  ASSERT_TRUE(session->waitForText(19, "[ Screen & Printer ]"));
+  choosePrinter(*session);
   session->sendKeys("Enter");
   ASSERT_TRUE(session->waitForText(22, "(y/n)"));
   session->typeText("y");
