@@ -221,6 +221,9 @@ Step escapeStep(std::string_view bytes, const Reading& reading) {
   if (bytes[1] == kEsc) {  // ESC ESC [ ... is ALT with a sequence
     if (bytes.size() < 3) return needMore();
     if (bytes[2] != '[' && bytes[2] != 'O') return keyStep(1, KeyPair{27, 1});
+    // No key starts CSI ?: ESCAPE typed just before a terminal's answer.
+    if (bytes.size() < 4) return needMore();
+    if (bytes[2] == '[' && bytes[3] == '?') return keyStep(1, KeyPair{27, 1});
     start = 1;
     alt = true;
   }

@@ -277,6 +277,13 @@ TEST(KeyDecoderTest, TerminalRepliesAreToldApartFromKeys) {
   EXPECT_EQ(decoder.next(0).kind, Kind::DeviceAttributes);
   EXPECT_EQ(decoder.next(0), (Decoded{Kind::Key, KeyPair{'A', 0}}));
   EXPECT_EQ(decoder.next(0).kind, Kind::Nothing);  // focus report dropped
+
+  // ESCAPE typed just before the replies arrive (within the delay): no key
+  // starts CSI ?, so it is ESCAPE and the replies, not ALT with a sequence.
+  KeyDecoder typedAhead;
+  typedAhead.feed("\x1b\x1b[?62;22c");
+  EXPECT_EQ(typedAhead.next(0), (Decoded{Kind::Key, KeyPair{27, 1}}));
+  EXPECT_EQ(typedAhead.next(0).kind, Kind::DeviceAttributes);
 }
 
 TEST(KeyDecoderTest, LoneEscapeWaitsForTheTimeout) {

@@ -233,8 +233,8 @@ TEST(TerminalPtyTest, KeysWhileTheTerminalIsTooSmallAreDropped) {
   {
     PtyProgram program(60, 20);
     ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
-    program.send("Zed\r\x1b");
-    ASSERT_TRUE(program.waitForInputTaken());  // the lone ESCAPE may settle only after the resize
+    // The lone ESCAPE may settle only after the resize.
+    ASSERT_TRUE(program.sendAndWaitTaken("Zed\r\x1b"));
     program.resize(80, 25);
     ASSERT_TRUE(reachTheNamePrompt(program));
     program.waitFor("never sent", 500ms);  // a key right after the lone ESC would make it ALT

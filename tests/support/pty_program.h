@@ -135,17 +135,19 @@ class PtyProgram {
     }
   }
   void send(const std::string& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
-  // Waits until the program has read every byte sent to it; false on timeout.
-  bool waitForInputTaken(std::chrono::milliseconds timeout = kDeadline) {
-    const int terminal = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (terminal < 0) return false;
+  // Sends the bytes and waits until the program has read them all; false on
+  // timeout. The pseudo-terminal hands written bytes on to the program's side
+  // later, so the bytes waiting there can be none before it has any: the
+  // program's own count of bytes read is what tells.
+  bool sendAndWaitTaken(const std::string& bytes, std::chrono::milliseconds timeout = kDeadline) {
+    const long long before = bytesRead();
+    send(bytes);
     const auto deadline = Clock::now() + timeout;
-    int waiting = 1;
-    while (::ioctl(terminal, FIONREAD, &waiting) == 0 && waiting > 0 && Clock::now() < deadline) {
+    while (bytesRead() < before + static_cast<long long>(bytes.size())) {
+      if (before < 0 || Clock::now() >= deadline) return false;
       readSome(20);
     }
-    ::close(terminal);
-    return waiting == 0;
+    return true;
   }
   // Closes the terminal under the program, as closing its window does.
   void closeTerminal() {
@@ -290,6 +292,16 @@ class PtyProgram {
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 255);
   }
 
+  // The bytes the program has read so far (its rchar), -1 if unknown.
+  long long bytesRead() const {
+    if (pid_ <= 0) return -1;
+    std::FILE* io = std::fopen(("/proc/" + std::to_string(pid_) + "/io").c_str(), "r");
+    if (!io) return -1;
+    long long count = -1;
+    if (std::fscanf(io, "rchar: %lld", &count) != 1) count = -1;
+    std::fclose(io);
+    return count;
+  }
   bool isStopped() const {
     if (pid_ <= 0) return false;
     std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
