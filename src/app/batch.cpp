@@ -31,13 +31,6 @@ std::string_view nextValue(std::string_view line, std::size_t& start) {
   return withoutBlanks(value);
 }
 
-std::string quoted(std::string_view text) {
-  std::string result(1, '\'');
-  result += shownText(text);
-  result += '\'';
-  return result;
-}
-
 std::string parameterList() {
   std::string list;
   for (int field = 0; field < kNumberFieldCount; ++field) {

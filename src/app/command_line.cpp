@@ -45,13 +45,6 @@ const std::vector<OptionSpec>& options() {
   return table;
 }
 
-std::string quoted(std::string_view text) {
-  std::string result(1, '\'');
-  result += shownText(text);
-  result += '\'';
-  return result;
-}
-
 std::string optionList() {
   std::string list;
   for (const OptionSpec& option : options()) {

@@ -64,4 +64,11 @@ std::string shownText(std::string_view text) {
   return shown;
 }
 
+std::string quoted(std::string_view text) {
+  std::string result(1, '\'');
+  result += shownText(text);
+  result += '\'';
+  return result;
+}
+
 }  // namespace quobex

@@ -12,4 +12,7 @@ namespace quobex {
 // stays as it is.
 std::string shownText(std::string_view text);
 
+// The text shown as above, between single quotes.
+std::string quoted(std::string_view text);
+
 }  // namespace quobex
