@@ -60,11 +60,7 @@ cp "$deb" "$root/tmp/"
 in_root apt-get update -qq
 in_root apt-get install -y -qq -o Dpkg::Use-Pty=0 "/tmp/$(basename "$deb")" >/dev/null
 
-failed=0
-check() {
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 check "quobex --version" bash -c "chroot '$root' quobex --version | grep -q '^quobex '"
 check "man quobex" bash -c "chroot '$root' env MANPAGER=cat MANWIDTH=80 man quobex 2>/dev/null | grep -q 'estimate the RAM a LAN file server needs'"
 check "the completion is installed" test -f "$root/usr/share/bash-completion/completions/quobex"

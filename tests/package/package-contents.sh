@@ -15,11 +15,7 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >/dev/null)
 dpkg-deb -x "$work"/package/quobex_*.deb "$work/root"
 
-failed=0
-check() {
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 check "the program" test -x "$work/root/usr/bin/quobex"
 check "the man page, compressed" gzip -t "$work/root/usr/share/man/man1/quobex.1.gz"
 check "no uncompressed man page" test ! -e "$work/root/usr/share/man/man1/quobex.1"
