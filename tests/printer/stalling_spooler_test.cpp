@@ -256,13 +256,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileStalled, ::testing::ValuesIn(kSigna
 TEST_F(StallingSpooler, SilentNameServerIsGivenUpWithinTheBound) {
   if (::access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare";
   const int nameServer = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  // The first free loopback address from 127.83.0.1 on: another run of the
+  // tests on this machine may hold one.
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(53);
-  address.sin_addr.s_addr = htonl(0x7f530001);  // 127.83.0.1
-  ASSERT_EQ(::bind(nameServer, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  int host = 1;
+  for (; host < 100; ++host) {
+    address.sin_addr.s_addr = htonl(0x7f530000 + host);  // 127.83.0.host
+    if (::bind(nameServer, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+  }
+  ASSERT_LT(host, 100) << "no free loopback address for the silent name server";
   const fs::path resolver = directory_ / "resolv.conf";
-  std::ofstream(resolver) << "nameserver 127.83.0.1\n";
+  std::ofstream(resolver) << "nameserver 127.83.0." << host << "\n";
   auto startProgram = [&] {
     int keys[2];
     if (::pipe2(keys, O_CLOEXEC) != 0) return Child{};
