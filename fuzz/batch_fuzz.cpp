@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/batch.h"
+#include "support/batch_run.h"
 
 namespace {
 
@@ -16,23 +17,8 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-struct Run {
-  std::string output;
-  std::string errors;
-  bool allGood;
-};
-
-Run runBatch(std::string_view input, std::size_t blockSize) {
-  quobex::BatchProcessor processor("fuzz");
-  Run run;
-  while (!input.empty()) {
-    const std::size_t size = std::min(blockSize, input.size());
-    processor.feed(input.substr(0, size), run.output, run.errors);
-    input.remove_prefix(size);
-  }
-  processor.finish(run.output, run.errors);
-  run.allGood = processor.allGood();
-  return run;
+quobex::testing::BatchRun runBatch(std::string_view input, std::size_t blockSize) {
+  return quobex::testing::runBatchInBlocks("fuzz", input, blockSize);
 }
 
 void requireLines(std::string_view text, bool answers) {
@@ -53,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::size_t blockSize = 1 + data[0] % 64;
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-  const Run whole = runBatch(input, input.size() + 1);
-  const Run cut = runBatch(input, blockSize);
+  const auto whole = runBatch(input, input.size() + 1);
+  const auto cut = runBatch(input, blockSize);
   require(cut.output == whole.output);
   require(cut.errors == whole.errors);
   require(cut.allGood == whole.allGood);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/batch_run.h"
+
 namespace quobex {
 namespace {
 
@@ -14,24 +16,11 @@ constexpr const char* kStartRow = "8,8,1,80,384,4096,4992,743.5880021119118,0.74
 constexpr const char* kHighsRow =
     "999,250,6,1200,2048,4096,25344,8822.868048252762,8.822868048252761\n";
 
-struct BatchRun {
-  std::string output;
-  std::string errors;
-  bool allGood;
-};
+using testing::BatchRun;
 
 // Feeds the input in blocks of `blockSize` bytes.
 BatchRun runBatch(std::string_view input, std::size_t blockSize) {
-  BatchProcessor processor("rows.csv");
-  BatchRun run;
-  while (!input.empty()) {
-    const std::size_t size = std::min(blockSize, input.size());
-    processor.feed(input.substr(0, size), run.output, run.errors);
-    input.remove_prefix(size);
-  }
-  processor.finish(run.output, run.errors);
-  run.allGood = processor.allGood();
-  return run;
+  return testing::runBatchInBlocks("rows.csv", input, blockSize);
 }
 
 // The columns in any order; the parameters not named keep their start values.
