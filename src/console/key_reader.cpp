@@ -1,6 +1,6 @@
 #include "console/key_reader.h"
 
-#include "console/special_keys.h"
+#include "console/scan_codes.h"
 
 namespace quobex {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/special_keys.h"
+#include "console/scan_codes.h"
 
 namespace quobex {
 

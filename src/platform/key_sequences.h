@@ -3,7 +3,7 @@
 // modifier parameter, an alias map that rewrites the other forms of the same
 // keys (ESC O D, rxvt's ESC [ d) into those templates, and the terminfo
 // capabilities that name the same keys. The scan codes come from the table of
-// special keys (console/special_keys.h).
+// special keys (console/scan_codes.h).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/key_source.h"
-#include "console/special_keys.h"
+#include "console/scan_codes.h"
 
 namespace quobex {
 

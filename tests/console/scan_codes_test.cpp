@@ -1,7 +1,7 @@
 // The table of special keys against the PC keyboard's own facts: the scan
 // codes the poll lists, the codes no key has, and a key's code with its
 // modifiers.
-#include "console/special_keys.h"
+#include "console/scan_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 namespace quobex {
 namespace {
 
-// The poll's list, as the keyboard's documentation gives it key by key.
+// The scan codes the poll hands on, written out key by key from the PC
+// keyboard's codes.
 std::set<int> listedByTheKeyboard() {
   std::set<int> codes = {72,  80,  75,  77,  71,  79,  73,  81, 82,  83, 115,
                          116, 119, 117, 132, 118, 133, 134, 15, 114, 3};

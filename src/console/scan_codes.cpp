@@ -1,4 +1,4 @@
-#include "console/special_keys.h"
+#include "console/scan_codes.h"
 
 #include <array>
 
