@@ -70,7 +70,10 @@ std::string_view failureText(int number);
 
 [[noreturn]] void raiseFailure(int number, CallSite site = {});
 [[noreturn]] void raiseInternalFailure(std::string_view text, CallSite site = {});
-[[noreturn]] void raiseStartupFailure(std::string_view text);
+// The start-up failure's text where the machine cannot be set up; a start-up
+// failure with a more precise reason gives its own text.
+inline constexpr std::string_view kStartupFailureText = "Error during run-time initialization";
+[[noreturn]] void raiseStartupFailure(std::string_view text = kStartupFailureText);
 [[noreturn]] void stopProgram();
 [[noreturn]] void stopOnBreak();
 [[noreturn]] void stopOnSignal(int signal);

@@ -20,8 +20,6 @@ namespace quobex {
 
 namespace {
 
-constexpr std::string_view kStartupFailureText = "Error during run-time initialization";
-
 // COLORTERM tells of 24-bit colour; the terminfo entry of 256 colours (else
 // the 16 every colour terminal has), of background-colour erase and wrap.
 RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities) {
@@ -48,7 +46,7 @@ void openClosedStandardDescriptors() {
     struct stat info {};
     if (sys::fstat(fd, &info) == 0 || errno != EBADF) continue;
     const int opened = sys::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (opened != fd) raiseStartupFailure(kStartupFailureText);
+    if (opened != fd) raiseStartupFailure();
   }
 }
 
@@ -75,7 +73,7 @@ Machine openMachine() {
   Machine machine;
   machine.flags = readConsoleFlags();
   machine.signals = std::make_unique<SignalWatch>();
-  if (!machine.signals->ready()) raiseStartupFailure(kStartupFailureText);
+  if (!machine.signals->ready()) raiseStartupFailure();
   machine.terminal = FileDescriptor(openTerminal());
   // Keys from standard input take SIGINT as an end, the terminal's as a key.
   setInterruptEndsProgram(machine.terminal.get() < 0 || !machine.flags.inputIsConsole);

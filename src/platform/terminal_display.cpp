@@ -15,7 +15,6 @@ namespace quobex {
 
 namespace {
 
-constexpr std::string_view kStartupFailureText = "Error during run-time initialization";
 // The keyboard protocol's flags, then the cursor style (DECRQSS for
 // DECSCUSR), then the device attributes, which every terminal answers: its
 // answer comes after those of the questions the terminal understood.
@@ -121,12 +120,12 @@ void TerminalDisplay::handle(TerminalEvent event) {
 // everything the program may change while it holds the terminal.
 void TerminalDisplay::take(TerminalStep step) {
   termios saved{};
-  if (!getModes(fd_, saved)) raiseStartupFailure(kStartupFailureText);
+  if (!getModes(fd_, saved)) raiseStartupFailure();
   undo_.pushModes(saved);
   programModes_ = rawModes(saved, options_.keepSignalKeys);
   if (!setProgramModes()) {
     undo_.runAll();
-    raiseStartupFailure(kStartupFailureText);
+    raiseStartupFailure();
   }
   if (step == TerminalStep::TakeAndAsk && options_.askTerminal) {
     send(std::string(kTerminalQueries));
