@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/file_bytes.h"
+
 namespace quobex {
 namespace {
 
@@ -108,32 +110,29 @@ bool capture(const std::string& command, std::string& output) {
   return ::pclose(pipe) == 0;
 }
 
-// A virtual X server on the first free display from :91 on.
+// A virtual X server on a display it chooses itself and tells through
+// -displayfd once it takes connections, so suites running at once never
+// share one.
 class VirtualDisplay {
  public:
   VirtualDisplay(const std::string& directory) {
-    for (int number = 91; number <= 99 && display_.empty(); ++number) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-      const std::string name = ":" + std::to_string(number);
-      // -noreset: the server would otherwise start over each time its last
-      // client leaves, refusing connections meanwhile (the readiness probe
-      // leaves just before xterm comes).
-      pid_ = spawn({"Xvfb", name, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
-                   {}, directory + "/xvfb.log");
-      const auto deadline = Clock::now() + 30s;
-      std::string ignored;
-      while (Clock::now() < deadline && !exited(pid_)) {
-        // Answered, and by this server: one that failed to start (the
-        // display taken meanwhile) has exited.
-        if (capture("DISPLAY=" + name + " xdotool getdisplaygeometry 2>/dev/null", ignored)) {
-          std::this_thread::sleep_for(100ms);
-          if (!exited(pid_)) display_ = name;
-          break;
-        }
-        std::this_thread::sleep_for(50ms);
+    const std::string numberFile = directory + "/xvfb.display";
+    // -noreset: the server would otherwise start over each time its last
+    // client leaves, refusing connections meanwhile.
+    pid_ = spawn(
+        {"sh", "-c", "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>\"$0\"",
+         numberFile},
+        {}, directory + "/xvfb.log");
+    const auto deadline = Clock::now() + 30s;
+    while (Clock::now() < deadline && !exited(pid_)) {
+      const std::string told = testing::fileBytes(numberFile);
+      if (!told.empty() && told.back() == '\n') {
+        display_ = ":" + told.substr(0, told.size() - 1);
+        break;
       }
-      if (display_.empty()) stop(pid_);
+      std::this_thread::sleep_for(50ms);
     }
+    if (display_.empty()) stop(pid_);
   }
   ~VirtualDisplay() { stop(pid_); }
   VirtualDisplay(const VirtualDisplay&) = delete;
@@ -325,8 +324,8 @@ class ProgramInXterm : public ::testing::Test {
     directory_ = pattern;
     display_ = std::make_unique<VirtualDisplay>(directory_);
     if (!display_->ready()) {
-      GTEST_SKIP() << "the virtual X server (Xvfb) could not start on any display from :91 "
-                      "to :99, so the real-terminal checks did not run";
+      GTEST_SKIP() << "the virtual X server (Xvfb) could not start, so the real-terminal "
+                      "checks did not run";
     }
   }
   void TearDown() override {
