@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bench/fewest_bytes.h"
-#include "platform/renderer.h"
+#include "platform/terminal/renderer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/main_loop.h"
 #include "console/display.h"
 #include "console/key_source.h"
-#include "platform/cp437.h"
+#include "platform/system/cp437.h"
 
 namespace {
 

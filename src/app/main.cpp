@@ -24,9 +24,9 @@
 #include "platform/customer_name.h"
 #include "platform/devices.h"
 #include "platform/machine.h"
-#include "platform/report_target.h"
-#include "platform/system_calls.h"
-#include "platform/write_all.h"
+#include "platform/report_file/target.h"
+#include "platform/system/system_calls.h"
+#include "platform/system/write_all.h"
 
 namespace {
 

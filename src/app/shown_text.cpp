@@ -1,7 +1,6 @@
 #include "app/shown_text.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace quobex {
 
@@ -36,9 +35,10 @@ std::size_t printableUtf8Length(std::string_view text) {
 }
 
 void appendEscaped(std::string& shown, unsigned char byte) {
-  char escape[5];
-  std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-  shown += escape;
+  constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+  shown += "\\x";
+  shown += kHexDigits[byte >> 4];
+  shown += kHexDigits[byte & 0x0F];
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "console/failure.h"
 
 #include <array>
-#include <cstdio>
 #include <utility>
 
 namespace quobex {
@@ -35,9 +34,13 @@ constexpr std::array<std::pair<int, std::string_view>, 21> kMessages{{
 }  // namespace
 
 std::string CallSite::text() const {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04X:%04X", area, offset);
-  return buffer;
+  constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned word : {unsigned{area}, unsigned{offset}}) {
+    if (!text.empty()) text += ':';
+    for (int shift = 12; shift >= 0; shift -= 4) text += kHexDigits[(word >> shift) & 0x0F];
+  }
+  return text;
 }
 
 std::string_view failureText(int number) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 
 #include "console/text_screen.h"
 
@@ -73,7 +72,7 @@ void dropTrailingZeros(std::string& digits) {
 DecimalDigits integerDigits(std::int16_t value) {
   DecimalDigits d;
   d.negative = value < 0;
-  d.digits = std::to_string(std::abs(static_cast<int>(value)));
+  d.digits = std::to_string(value < 0 ? -static_cast<int>(value) : static_cast<int>(value));
   d.exponent = value == 0 ? 0 : static_cast<int>(d.digits.size());
   dropTrailingZeros(d.digits);
   return d;

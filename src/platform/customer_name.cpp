@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "console/edit_line.h"
-#include "platform/cp437.h"
+#include "platform/system/cp437.h"
 
 namespace quobex {
 

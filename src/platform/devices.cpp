@@ -1,7 +1,7 @@
 #include "platform/devices.h"
 
-#include "platform/cups_printer.h"
-#include "platform/report_file_system.h"
+#include "platform/printer/cups_printer.h"
+#include "platform/report_file/file_system.h"
 
 namespace quobex {
 

@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "console/failure.h"
-#include "platform/cp437.h"
-#include "platform/stdin_key_source.h"
-#include "platform/system_calls.h"
-#include "platform/terminal_capabilities.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_key_source.h"
+#include "platform/system/cp437.h"
+#include "platform/system/system_calls.h"
+#include "platform/terminal/capabilities.h"
+#include "platform/terminal/display.h"
+#include "platform/terminal/key_source.h"
+#include "platform/terminal/stdin_key_source.h"
 
 namespace quobex {
 

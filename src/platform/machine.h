@@ -13,9 +13,9 @@
 
 #include "console/display.h"
 #include "console/key_source.h"
-#include "platform/console_flags.h"
-#include "platform/signal_watch.h"
-#include "platform/tty.h"
+#include "platform/terminal/console_flags.h"
+#include "platform/terminal/signal_watch.h"
+#include "platform/terminal/tty.h"
 
 namespace quobex {
 

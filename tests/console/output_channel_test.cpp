@@ -292,7 +292,7 @@ TEST_F(ChannelTest, UnreadableCurrentDirectoryIsDeviceUnavailable) {
 
 // What each device condition becomes when opening a printer or a file.
 // Which error numbers of the system give which condition is the machine
-// layer's own table (tests/platform/errno_condition_test.cpp).
+// layer's own table (tests/system/errno_condition_test.cpp).
 TEST_F(ChannelTest, DeviceReportsBecomeTheirFailures) {
   using C = DeviceCondition;
   struct Case {

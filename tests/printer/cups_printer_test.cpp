@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "calc/report.h"
-#include "platform/cups_printer.h"
 #include "platform/devices.h"
-#include "platform/system_calls.h"
+#include "platform/printer/cups_printer.h"
+#include "platform/system/system_calls.h"
 #include "support/channel_fakes.h"
 #include "support/expected_report.h"
 #include "support/file_bytes.h"

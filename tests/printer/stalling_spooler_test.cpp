@@ -23,7 +23,7 @@
 #include <map>
 #include <string>
 
-#include "platform/cups_printer.h"
+#include "platform/printer/cups_printer.h"
 
 namespace quobex {
 namespace {

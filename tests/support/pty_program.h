@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/renderer.h"
+#include "platform/terminal/renderer.h"
 #include "support/vterm_screen.h"
 
 namespace quobex::testing {

@@ -1,0 +1,97 @@
+#include "platform/terminal/colours.h"
+
+#include <array>
+
+namespace quobex {
+
+namespace {
+
+struct Rgb {
+  int red, green, blue;
+};
+
+constexpr std::array<Rgb, 16> kPcPalette{{{0x00, 0x00, 0x00},
+                                          {0x00, 0x00, 0xAA},
+                                          {0x00, 0xAA, 0x00},
+                                          {0x00, 0xAA, 0xAA},
+                                          {0xAA, 0x00, 0x00},
+                                          {0xAA, 0x00, 0xAA},
+                                          {0xAA, 0x55, 0x00},
+                                          {0xAA, 0xAA, 0xAA},
+                                          {0x55, 0x55, 0x55},
+                                          {0x55, 0x55, 0xFF},
+                                          {0x55, 0xFF, 0x55},
+                                          {0x55, 0xFF, 0xFF},
+                                          {0xFF, 0x55, 0x55},
+                                          {0xFF, 0x55, 0xFF},
+                                          {0xFF, 0xFF, 0x55},
+                                          {0xFF, 0xFF, 0xFF}}};
+
+// PC colour order (blue is 1, red is 4) to ANSI order (red is 1, blue is 4).
+constexpr std::array<int, 8> kAnsiOfPc{0, 4, 2, 6, 1, 5, 3, 7};
+
+// Entries 16 to 231: a cube of six levels per primary; 232 to 255: greys.
+constexpr std::array<int, 6> kCubeLevels{0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+
+constexpr Rgb indexedRgb(int index) {
+  if (index >= 232) {
+    const int grey = 8 + 10 * (index - 232);
+    return {grey, grey, grey};
+  }
+  const int cube = index - 16;
+  return {kCubeLevels[cube / 36], kCubeLevels[(cube / 6) % 6], kCubeLevels[cube % 6]};
+}
+
+constexpr int distance(const Rgb& a, const Rgb& b) {
+  const int red = a.red - b.red, green = a.green - b.green, blue = a.blue - b.blue;
+  return red * red + green * green + blue * blue;
+}
+
+constexpr int nearestIndex(const Rgb& colour) {
+  int best = 16;
+  for (int index = 17; index <= 255; ++index) {
+    if (distance(indexedRgb(index), colour) < distance(indexedRgb(best), colour)) best = index;
+  }
+  return best;
+}
+
+constexpr std::array<int, 16> kNearestIndexed = [] {
+  std::array<int, 16> table{};
+  for (int colour = 0; colour < 16; ++colour) table[colour] = nearestIndex(kPcPalette[colour]);
+  return table;
+}();
+
+std::string rgbParameters(int prefix, int pcColour) {
+  const Rgb& rgb = kPcPalette[pcColour];
+  std::string parameters = std::to_string(prefix);
+  for (const int part : {2, rgb.red, rgb.green, rgb.blue}) {
+    parameters += ';';
+    parameters += std::to_string(part);
+  }
+  return parameters;
+}
+
+std::string indexedParameters(int prefix, int pcColour) {
+  return std::to_string(prefix) + ";5;" + std::to_string(kNearestIndexed[pcColour]);
+}
+
+}  // namespace
+
+int nearestIndexedColour(int pcColour) { return kNearestIndexed[pcColour & 15]; }
+
+std::string foregroundParameters(int pcColour, ColourMode mode) {
+  pcColour &= 15;
+  if (mode == ColourMode::TrueColour) return rgbParameters(38, pcColour);
+  if (mode == ColourMode::Indexed256) return indexedParameters(38, pcColour);
+  const int ansi = kAnsiOfPc[pcColour & 7];
+  return std::to_string((pcColour & 8) ? 90 + ansi : 30 + ansi);
+}
+
+std::string backgroundParameters(int pcColour, ColourMode mode) {
+  pcColour &= 7;
+  if (mode == ColourMode::TrueColour) return rgbParameters(48, pcColour);
+  if (mode == ColourMode::Indexed256) return indexedParameters(48, pcColour);
+  return std::to_string(40 + kAnsiOfPc[pcColour]);
+}
+
+}  // namespace quobex

@@ -1,0 +1,233 @@
+#include "platform/terminal/display.h"
+
+#include <termios.h>
+
+#include <cerrno>
+
+#include <string>
+
+#include "console/failure.h"
+#include "console/text_screen.h"
+#include "platform/system/system_calls.h"
+#include "platform/system/write_all.h"
+
+namespace quobex {
+
+namespace {
+
+// The keyboard protocol's flags, then the cursor style (DECRQSS for
+// DECSCUSR), then the device attributes, which every terminal answers: its
+// answer comes after those of the questions the terminal understood.
+constexpr std::string_view kTerminalQueries = "\x1b[?u\x1bP$q q\x1b\\\x1b[c";
+constexpr std::string_view kKeyboardProtocolPush = "\x1b[>1u";
+constexpr std::string_view kKeyboardProtocolSet = "\x1b[=1u";
+constexpr std::string_view kKeyboardProtocolPop = "\x1b[<u";
+// The terminal's default cursor shape, given back where it did not tell its own.
+constexpr std::string_view kDefaultCursorShape = "\x1b[0 q";
+
+termios rawModes(termios modes, bool keepSignalKeys) {
+  modes.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  if (!keepSignalKeys) modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  modes.c_cflag |= CS8;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+// Started in the background, the process stops at the first change of modes
+// until it is brought to the foreground; continuing it interrupts the call.
+bool getModes(int fd, termios& modes) {
+  while (sys::tcgetattr(fd, &modes) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool setModes(int fd, const termios& modes) {
+  while (sys::tcsetattr(fd, TCSADRAIN, &modes) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// A terminal that does not tell its size (0 x 0) is taken to be large enough.
+bool largeEnough(TerminalSize size) {
+  if (size.columns == 0 || size.rows == 0) return true;
+  return size.columns >= kScreenColumns && size.rows >= kScreenRows;
+}
+
+}  // namespace
+
+std::string tooSmallMessage(TerminalSize size) {
+  return "QUOBEX needs a terminal of at least 80 columns and 25 rows.\r\nThis one has " +
+         std::to_string(size.columns) + " columns and " + std::to_string(size.rows) +
+         " rows: please make it larger.";
+}
+
+TerminalDisplay::TerminalDisplay(int fd, const TerminalDisplayOptions& options)
+    : fd_(fd), options_(options), undo_(fd), ownCursorShape_(kDefaultCursorShape) {
+  render_ = options.render;
+  handle(TerminalEvent::Start);
+}
+
+TerminalDisplay::~TerminalDisplay() { restore(); }
+
+void TerminalDisplay::handle(TerminalEvent event) {
+  const TerminalTransition next = transition(phase_, event);
+  phase_ = next.phase;
+  switch (next.step) {
+    case TerminalStep::Nothing:
+      break;
+    case TerminalStep::TakeAndAsk:
+      take(next.step);
+      measure();
+      view_ = TerminalView{};
+      break;
+    case TerminalStep::Take:
+      try {
+        take(next.step);
+      } catch (const ProgramEnd&) {
+        phase_ = TerminalPhase::GivenBack;  // the terminal refuses its modes: try at the next
+        break;
+      }
+      view_ = TerminalView{};  // given back, the terminal shows its own cursor shape
+      repaintAll();
+      break;
+    case TerminalStep::TakeAgain:
+      setProgramModes();
+      switchModesOn(true);
+      view_ = TerminalView{};
+      repaintAll();
+      break;
+    case TerminalStep::Repaint: {
+      const int style = view_.cursorStyle;
+      view_ = TerminalView{};
+      view_.cursorStyle = style;
+      repaintAll();
+      break;
+    }
+    case TerminalStep::GiveBack:
+      undo_.runAll();
+      break;
+  }
+}
+
+// Saves the terminal's modes and sets the program's; records, with its undo,
+// everything the program may change while it holds the terminal.
+void TerminalDisplay::take(TerminalStep step) {
+  termios saved{};
+  if (!getModes(fd_, saved)) raiseStartupFailure();
+  undo_.pushModes(saved);
+  programModes_ = rawModes(saved, options_.keepSignalKeys);
+  if (!setProgramModes()) {
+    undo_.runAll();
+    raiseStartupFailure();
+  }
+  if (step == TerminalStep::TakeAndAsk && options_.askTerminal) {
+    send(std::string(kTerminalQueries));
+  }
+  switchModesOn(false);
+  if (!options_.keypadTransmitOn.empty()) undo_.pushBytes(options_.keypadTransmitOff);
+  if (keyboardProtocol_) undo_.pushBytes(std::string(kKeyboardProtocolPop));
+  undo_.pushBytes("\x1b[0m");
+  cursorShapeUndo_ = undo_.pushBytes(ownCursorShape_);
+  undo_.pushBytes("\x1b[?25h");
+}
+
+bool TerminalDisplay::setProgramModes() { return setModes(fd_, programModes_); }
+
+// Keypad-transmit mode and the keyboard protocol, on. Sent again as they are
+// after a stop that gave no notice: whoever had the terminal meanwhile may
+// have switched them off; the protocol's flags are set, not pushed again.
+void TerminalDisplay::switchModesOn(bool again) {
+  std::string bytes = options_.keypadTransmitOn;
+  if (keyboardProtocol_) bytes += again ? kKeyboardProtocolSet : kKeyboardProtocolPush;
+  send(bytes);
+}
+
+void TerminalDisplay::measure() {
+  size_ = terminalSize(fd_);
+  render_.columns = size_.columns;
+  render_.rows = size_.rows;
+}
+
+void TerminalDisplay::repaintAll() {
+  measure();
+  paint();
+}
+
+bool TerminalDisplay::screenShown() const { return largeEnough(size_); }
+
+TerminalHooks TerminalDisplay::hooks() {
+  return TerminalHooks{
+      [this](TerminalEvent event) { handle(event); }, [this] { keyboardProtocolAnswered(); },
+      [this](int style) { cursorStyleAnswered(style); }, [this] { return screenShown(); }};
+}
+
+void TerminalDisplay::present(const ScreenImage& image) {
+  last_ = image;
+  if (phase_ == TerminalPhase::Held) paint();
+}
+
+void TerminalDisplay::paint() {
+  if (!last_) return;
+  if (!largeEnough(size_)) {
+    showTooSmall();
+    return;
+  }
+  keepOwnCursorShape();
+  std::string bytes = renderFrame(view_, *last_, render_);
+  if (bellPending_) {
+    bytes += '\a';
+    bellPending_ = false;
+  }
+  send(bytes);
+}
+
+void TerminalDisplay::showTooSmall() {
+  const int style = view_.cursorStyle;
+  view_ = TerminalView{};
+  view_.cursorStyle = style;
+  send(std::string(kFrameBegin) + "\x1b[0m\x1b[H\x1b[2J" + tooSmallMessage(size_) +
+       std::string(kFrameEnd));
+}
+
+// The screen's start-up cursor shape is the one the terminal had when the
+// program started: the terminal is given its own style back instead of the
+// style of that shape. The end, which shows that shape, so changes nothing
+// right before the terminal is given back.
+void TerminalDisplay::keepOwnCursorShape() {
+  const DisplayCursor& cursor = last_->cursor;
+  if (!cursor.visible || cursor.startLine != kStartupStartLine ||
+      cursor.stopLine != kStartupStopLine)
+    return;
+  const int startupStyle = cursorStyleFor(kStartupStartLine, kStartupStopLine);
+  if (view_.cursorStyle == startupStyle) return;
+  if (view_.cursorStyle >= 0) send(ownCursorShape_);
+  view_.cursorStyle = startupStyle;
+}
+
+void TerminalDisplay::send(const std::string& bytes) {
+  if (!bytes.empty()) writeAll(fd_, bytes);
+}
+
+void TerminalDisplay::restore() { handle(TerminalEvent::End); }
+
+void TerminalDisplay::keyboardProtocolAnswered() {
+  if (keyboardProtocol_ || phase_ != TerminalPhase::Held) return;
+  keyboardProtocol_ = true;
+  send(std::string(kKeyboardProtocolPush));
+  undo_.pushBytes(std::string(kKeyboardProtocolPop));
+}
+
+void TerminalDisplay::cursorStyleAnswered(int style) {
+  if (style < 0 || style > 99) return;
+  ownCursorShape_ = "\x1b[" + std::to_string(style) + " q";
+  if (phase_ == TerminalPhase::Held) undo_.replaceBytes(cursorShapeUndo_, ownCursorShape_);
+}
+
+}  // namespace quobex

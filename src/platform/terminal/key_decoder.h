@@ -1,0 +1,87 @@
+// Turns the bytes a terminal sends for keys into the PC's key pairs
+// (character code, scan code). It does no I/O: the caller feeds bytes and
+// says how long the input has been quiet, which settles a lone ESCAPE.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/key_source.h"
+#include "platform/terminal/capabilities.h"
+#include "platform/terminal/typed_charset.h"
+
+namespace quobex {
+
+// A held ESC with nothing after it for this long is the ESCAPE key, unless
+// ESCDELAY says otherwise. Pieces of one sequence written together arrive
+// well within a millisecond even on a loaded machine; a slow link can hold
+// them apart for tens of milliseconds, and a person takes much more than a
+// tenth of a second as a slow answer to ESCAPE.
+inline constexpr int kDefaultEscapeDelayMs = 100;
+
+// The ESC delay as ESCDELAY gives it (milliseconds, as the curses library
+// reads it): the default when unset or not a number.
+int escapeDelayFromEnvironment(const char* value);
+// Longer escape sequences are thrown away unread.
+inline constexpr std::size_t kLongestSequence = 64;
+
+struct Decoded {
+  enum class Kind {
+    Nothing,           // no bytes left
+    NeedMore,          // the bytes held may be the start of a sequence
+    Key,               // `key` holds the key pair
+    KittyReply,        // the terminal answered the keyboard protocol query
+    DeviceAttributes,  // the terminal answered the device attributes query
+    CursorStyle,       // the terminal told its cursor style: `style`
+  };
+  Kind kind = Kind::Nothing;
+  KeyPair key;
+  int style = 0;  // DECSCUSR style, for CursorStyle
+  friend bool operator==(const Decoded&, const Decoded&) = default;
+};
+
+struct KeyDecoderSettings {
+  int escapeDelayMs = kDefaultEscapeDelayMs;
+  // The key strings the terminal's terminfo entry lists.
+  std::vector<TerminfoKey> terminfoKeys;
+  // The character set typed text comes in.
+  TypedCharset charset;
+};
+
+// The settings this process runs with: ESCDELAY, the locale's character set
+// and the entry's key strings.
+KeyDecoderSettings keyDecoderSettingsFor(std::vector<TerminfoKey> terminfoKeys);
+
+class KeyDecoder {
+ public:
+  KeyDecoder() = default;
+  explicit KeyDecoder(KeyDecoderSettings settings);
+
+  void feed(std::string_view bytes) { buffer_.append(bytes); }
+  // The next key or reply from the bytes fed so far. `quietMs` is the time
+  // since the last bytes came: a held ESC older than the timeout is settled as
+  // the ESCAPE key. Sequences that mean no key are dropped on the way.
+  Decoded next(int quietMs);
+  std::size_t held() const { return buffer_.size(); }
+  void clear() { buffer_.clear(); }
+  int escapeDelayMs() const { return escapeDelayMs_; }
+
+  // A key string of the terminal's entry that the built-in table does not
+  // read as the key it names: the bytes and the key (none: the bytes are
+  // dropped as one key the PC does not have).
+  struct ListedString {
+    std::string bytes;
+    std::optional<KeyPair> key;
+  };
+
+ private:
+  int escapeDelayMs_ = kDefaultEscapeDelayMs;
+  std::vector<ListedString> listed_;
+  TypedCharset charset_;
+  std::string buffer_;
+};
+
+}  // namespace quobex

@@ -1,0 +1,59 @@
+// Turns the 80 x 25 screen image into the bytes that bring a terminal from
+// what it shows to the image: only the cells that differ, the colour pen
+// carried from cell to cell, short cursor moves, and nothing ever painted
+// outside the top left 80 x 25 cells of a larger window.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/screen_image.h"
+#include "platform/terminal/colours.h"
+
+namespace quobex {
+
+struct RenderOptions {
+  bool utf8 = true;  // glyphs in UTF-8, else ASCII stand-ins
+  ColourMode colours = ColourMode::Ansi16;
+  // The terminal erases in the pen's background colour (terminfo bce).
+  // Without it erased cells take the terminal's default colours, so blanks
+  // in colour are written as spaces.
+  bool backgroundColourErase = false;
+  // Writing the last column leaves the cursor there until the next glyph,
+  // which goes to column 1 of the next row (terminfo am and xenl).
+  bool autoWrap = false;
+  // The terminal's size; 0 when it does not tell. Only a terminal exactly 80
+  // columns wide may be erased to the end of a row, and only one of exactly
+  // 80 x 25 cleared as a whole in colour.
+  int columns = 0;
+  int rows = 0;
+};
+
+// What the terminal shows, as far as the renderer knows. A fresh view knows
+// nothing: the next frame draws everything.
+struct TerminalView {
+  ScreenImage image;
+  bool contentKnown = false;
+  int pen = -1;              // attribute of the terminal's pen; -1 unknown
+  int cursorStyle = -1;      // cursor style last sent; -1 none yet
+  int cursorVisible = -1;    // -1 unknown, 0 hidden, 1 shown
+  int row = 0;               // terminal cursor; 0 unknown
+  int column = 0;            // 81 just right of the image in a wider terminal
+  bool wrapPending = false;  // at column 80, the next glyph wraps
+};
+
+// The bytes for one frame (empty when the terminal already shows the image);
+// the view is updated to what the terminal shows afterwards.
+std::string renderFrame(TerminalView& view, const ScreenImage& image, const RenderOptions& options);
+
+// The cursor style (DECSCUSR) for a shape given as start and stop scan lines:
+// a tall block is a block, a thin line at the bottom an underline, and a
+// partial block such as the insert shape a bar.
+int cursorStyleFor(int startLine, int stopLine);
+
+// Synchronized output: the terminal shows a frame between these marks at
+// once. Only frames that may reach the terminal in parts carry them.
+inline constexpr std::string_view kFrameBegin = "\x1b[?2026h";
+inline constexpr std::string_view kFrameEnd = "\x1b[?2026l";
+
+}  // namespace quobex

@@ -1,0 +1,334 @@
+// The terminal display on a pseudo-terminal in this process: what it sends
+// when it takes the terminal, presents, rings and gives the terminal back.
+#include "platform/terminal/display.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+#include "console/text_screen.h"
+#include "platform/system/system_calls.h"
+#include "platform/terminal/undo.h"
+#include "support/cursor_styles.h"
+#include "support/vterm_screen.h"
+
+namespace quobex {
+namespace {
+
+using namespace testing;  // the test support
+
+class PseudoTerminal {
+ public:
+  explicit PseudoTerminal(int columns = 80, int rows = 25) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    ::tcgetattr(slave_, &before_);
+  }
+  ~PseudoTerminal() {
+    ::close(master_);
+    ::close(slave_);
+  }
+  int slave() const { return slave_; }
+  // Everything written to the terminal since the last call.
+  std::string sent() {
+    std::string bytes;
+    pollfd fd{master_, POLLIN, 0};
+    char buffer[8192];
+    while (::poll(&fd, 1, 20) > 0) {
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+  termios modes() const {
+    termios now{};
+    ::tcgetattr(slave_, &now);
+    return now;
+  }
+  const termios& modesBefore() const { return before_; }
+  void setModes(const termios& modes) { ::tcsetattr(slave_, TCSANOW, &modes); }
+  bool modesAsBefore() const {
+    const termios now = modes();
+    return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
+           now.c_lflag == before_.c_lflag && now.c_cflag == before_.c_cflag;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  termios before_{};
+};
+
+ScreenImage imageWithText(const std::string& text, bool cursorVisible) {
+  ScreenImage image;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    image.at(1, 1 + static_cast<int>(i)) = Cell{static_cast<std::uint8_t>(text[i]), 0x1E};
+  }
+  image.cursor = DisplayCursor{3, 5, cursorVisible, 1, 12};
+  return image;
+}
+
+TEST(TerminalDisplayTest, TakesRawModeAsksForTheKeyboardProtocolAndGivesEverythingBack) {
+  PseudoTerminal terminal;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  // The keyboard protocol, the cursor style, the device attributes (answered
+  // last by every terminal).
+  EXPECT_EQ(terminal.sent(), "\x1b[?u\x1bP$q q\x1b\\\x1b[c");
+
+  const ScreenImage image = imageWithText("QUOBEX", false);
+  display.present(image);
+  Emulator emulator;
+  emulator.feed(terminal.sent());
+  EXPECT_EQ(emulator.rowText(1).substr(0, 6), "QUOBEX");
+  EXPECT_FALSE(emulator.cursorVisible());
+
+  display.keyboardProtocolAnswered();
+  EXPECT_EQ(terminal.sent(), "\x1b[>1u");
+
+  display.restore();
+  const std::string end = terminal.sent();
+  EXPECT_NE(end.find("\x1b[<u"), std::string::npos);
+  EXPECT_NE(end.find("\x1b[?25h"), std::string::npos);  // the cursor shown again
+  EXPECT_NE(end.find("\x1b[0m"), std::string::npos);    // normal colours
+  EXPECT_TRUE(terminal.modesAsBefore());
+  display.restore();  // a second restore changes nothing
+  EXPECT_EQ(terminal.sent(), "");
+}
+
+TEST(TerminalDisplayTest, BellGoesWithTheNextPresentAndAnUnchangedScreenCostsNothing) {
+  PseudoTerminal terminal;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  const ScreenImage image = imageWithText("A", true);
+  display.present(image);
+  terminal.sent();
+  display.present(image);
+  EXPECT_EQ(terminal.sent(), "");
+  display.bell();
+  display.present(image);
+  EXPECT_EQ(terminal.sent(), "\a");
+  display.restore();
+  EXPECT_NE(terminal.sent().find("\x1b[0 q"), std::string::npos);  // the terminal's cursor shape
+}
+
+TEST(TerminalDisplayTest, SuspendGivesTheTerminalBackAndResumeRepaintsEverything) {
+  PseudoTerminal terminal;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  display.present(imageWithText("QUOBEX", true));
+  terminal.sent();
+  display.handle(TerminalEvent::Stop);
+  EXPECT_TRUE(terminal.modesAsBefore());
+  display.present(imageWithText("QUOBEY", true));  // kept, not drawn
+  EXPECT_EQ(terminal.sent().find("QUOBEY"), std::string::npos);
+  display.handle(TerminalEvent::Continue);
+  EXPECT_NE(terminal.modes().c_lflag & ICANON, ICANON);
+  Emulator emulator;
+  emulator.feed(terminal.sent());
+  EXPECT_EQ(emulator.rowText(1).substr(0, 6), "QUOBEY");
+  display.restore();
+  EXPECT_TRUE(terminal.modesAsBefore());
+}
+
+// A stop without notice (SIGSTOP), the shell's own modes, then the continue:
+// the program's modes come back though the display never gave them up, and
+// the end still gives back the modes from before the start.
+TEST(TerminalDisplayTest, ContinueWhileHeldSetsTheProgramsModesAgain) {
+  PseudoTerminal terminal;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  display.present(imageWithText("QUOBEX", true));
+  terminal.sent();
+  terminal.setModes(terminal.modesBefore());
+  display.handle(TerminalEvent::Continue);
+  EXPECT_EQ(display.phase(), TerminalPhase::Held);
+  EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  Emulator emulator;
+  emulator.feed(terminal.sent());
+  EXPECT_EQ(emulator.rowText(1).substr(0, 6), "QUOBEX");  // painted whole again
+  display.restore();
+  EXPECT_TRUE(terminal.modesAsBefore());
+}
+
+TEST(TerminalDisplayTest, KeypadTransmitModeIsOnWhileHeldAndTheToldCursorStyleIsGivenBack) {
+  PseudoTerminal terminal;
+  TerminalDisplayOptions options;
+  options.keypadTransmitOn = "\x1b[?1h\x1b=";
+  options.keypadTransmitOff = "\x1b[?1l\x1b>";
+  TerminalDisplay display(terminal.slave(), options);
+  EXPECT_NE(terminal.sent().find("\x1b[?1h\x1b="), std::string::npos);
+  display.cursorStyleAnswered(2);
+  display.present(imageWithText("A", true));
+  terminal.sent();
+
+  display.handle(TerminalEvent::Stop);
+  std::string given = terminal.sent();
+  EXPECT_NE(given.find("\x1b[?1l\x1b>"), std::string::npos);
+  EXPECT_NE(given.find("\x1b[2 q"), std::string::npos);
+  EXPECT_EQ(given.find("\x1b[0 q"), std::string::npos);
+
+  display.handle(TerminalEvent::Continue);
+  EXPECT_NE(terminal.sent().find("\x1b[?1h\x1b="), std::string::npos);
+  display.restore();
+  given = terminal.sent();
+  EXPECT_NE(given.find("\x1b[?1l\x1b>"), std::string::npos);
+  EXPECT_NE(given.find("\x1b[2 q"), std::string::npos);
+}
+
+// The screen's start-up cursor shape is the terminal's own: a frame that
+// shows it gives the terminal its own style back, not an underline.
+TEST(TerminalDisplayTest, TheStartupCursorShapeIsTheTerminalsOwn) {
+  PseudoTerminal terminal;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  display.cursorStyleAnswered(2);
+  ScreenImage image = imageWithText("A", true);  // a tall block
+  display.present(image);
+  EXPECT_NE(terminal.sent().find("\x1b[1 q"), std::string::npos);
+  image.cursor.startLine = kStartupStartLine;
+  image.cursor.stopLine = kStartupStopLine;
+  display.present(image);
+  EXPECT_EQ(cursorStylesSent(terminal.sent()), std::vector<std::string>{"2"});
+  display.present(image);
+  EXPECT_EQ(terminal.sent(), "");
+}
+
+// The copy kept for a crash gives back what the program holds, and nothing
+// once the terminal was given back.
+TEST(TerminalDisplayTest, TheCrashCopyFollowsTheLifecycle) {
+  PseudoTerminal terminal;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  display.present(imageWithText("A", false));
+  terminal.sent();
+  display.handle(TerminalEvent::Stop);
+  terminal.sent();
+  terminal.setModes(terminal.modesBefore());
+  restoreTerminalAfterCrash();
+  EXPECT_EQ(terminal.sent(), "");
+  display.handle(TerminalEvent::Continue);
+  terminal.sent();
+  restoreTerminalAfterCrash();
+  EXPECT_NE(terminal.sent().find("\x1b[?25h"), std::string::npos);
+  EXPECT_TRUE(terminal.modesAsBefore());
+}
+
+// The terminal's modes through the system-call seam: an interrupted call is
+// made again; a terminal that refuses the program's modes is a start-up
+// failure at the start, and after a stop is tried again at the next continue.
+int refusals = 0;
+int interruptions = 0;
+
+int refusingSetModes(int fd, int when, const termios* modes) {
+  if (refusals > 0) {
+    --refusals;
+    errno = EIO;
+    return -1;
+  }
+  return sys::realSystemCalls().tcsetattr(fd, when, modes);
+}
+
+int interruptedGetModes(int fd, termios* modes) {
+  if (interruptions > 0) {
+    --interruptions;
+    errno = EINTR;
+    return -1;
+  }
+  return sys::realSystemCalls().tcgetattr(fd, modes);
+}
+
+TEST(TerminalDisplayTest, ModesRefusedOrInterruptedThroughTheSeam) {
+  PseudoTerminal terminal;
+  sys::SystemCallsOverride seam;
+  seam.calls().tcsetattr = refusingSetModes;
+  seam.calls().tcgetattr = interruptedGetModes;
+
+  refusals = 1;
+  try {
+    TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+    ADD_FAILURE() << "a refused start went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.cause, EndCause::Startup);
+  }
+  EXPECT_TRUE(terminal.modesAsBefore());
+  EXPECT_EQ(terminal.sent(), "");
+
+  interruptions = 2;
+  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  EXPECT_EQ(interruptions, 0);
+  EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO), 0u);
+  display.present(imageWithText("QUOBEX", true));
+  display.handle(TerminalEvent::Stop);
+  terminal.sent();
+
+  refusals = 1;
+  display.handle(TerminalEvent::Continue);
+  EXPECT_EQ(display.phase(), TerminalPhase::GivenBack);
+  EXPECT_TRUE(terminal.modesAsBefore());
+  EXPECT_EQ(terminal.sent().find("QUOBEX"), std::string::npos);
+  display.handle(TerminalEvent::Continue);
+  EXPECT_EQ(display.phase(), TerminalPhase::Held);
+  EXPECT_NE(terminal.sent().find("QUOBEX"), std::string::npos);
+  display.restore();
+  EXPECT_TRUE(terminal.modesAsBefore());
+}
+
+TEST(TerminalDisplayTest, KeepsTheSignalKeysWhenAsked) {
+  PseudoTerminal terminal;
+  TerminalDisplayOptions options;
+  options.keepSignalKeys = true;
+  TerminalDisplay display(terminal.slave(), options);
+  EXPECT_EQ(terminal.modes().c_lflag & ISIG, static_cast<tcflag_t>(ISIG));
+  EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO), 0u);
+}
+
+// The window's size reaches the renderer: in a 100 x 30 window, with and
+// without background-colour erase, a grey screen, then the blue one of the
+// end, then the terminal given back leave every cell outside 80 x 25 a blank
+// in the terminal's default colours.
+TEST(TerminalDisplayTest, InALargerWindowNothingOutside80x25ChangesDuringTheRunOrAfterIt) {
+  for (const bool bce : {true, false}) {
+    PseudoTerminal terminal(100, 30);
+    TerminalDisplayOptions options;
+    options.askTerminal = false;
+    options.render.backgroundColourErase = bce;
+    options.render.colours = ColourMode::Indexed256;
+    TerminalDisplay display(terminal.slave(), options);
+    ScreenImage grey;
+    for (Cell& cell : grey.cells) cell = Cell{' ', 0x70};
+    grey.at(2, 35) = Cell{'Q', 0x70};
+    ScreenImage blue;
+    for (Cell& cell : blue.cells) cell = Cell{' ', 0x1E};
+    blue.cursor = DisplayCursor{1, 1, true, 7, 7};
+    Emulator emulator(EmulatorOptions{30, 100, bce});
+    for (const ScreenImage* image : {&grey, &blue}) {
+      display.present(*image);
+      emulator.feed(terminal.sent());
+    }
+    display.restore();
+    emulator.feed(terminal.sent());
+    int outside = 0;
+    for (int row = 1; row <= 30; ++row) {
+      for (int column = 1; column <= 100; ++column) {
+        const VTermScreenCell cell = emulator.cell(row, column);
+        if (row <= 25 && column <= 80) {
+          EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << column;
+          continue;
+        }
+        outside += (cell.chars[0] != 0 && cell.chars[0] != ' ') ||
+                   !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg);
+      }
+    }
+    EXPECT_EQ(outside, 0) << (bce ? "bce" : "no bce");
+  }
+}
+
+}  // namespace
+}  // namespace quobex

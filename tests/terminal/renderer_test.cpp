@@ -1,0 +1,543 @@
+// The renderer against a real terminal emulator: its bytes fed to libvterm
+// must leave exactly the image's glyphs, colours, blink and cursor in the top
+// left 80 x 25 cells, and every cell outside them as it was, at any window
+// size, with and without background-colour erase.
+#include "platform/terminal/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "console/failure.h"
+#include "console/text_screen.h"
+#include "platform/system/cp437.h"
+#include "support/vterm_screen.h"
+
+namespace quobex {
+namespace {
+
+using namespace testing;  // the test support
+
+// The PC text colours by their definition, and the ANSI colour each is sent
+// as where a terminal has nothing better (brown comes out as yellow, the
+// bright colours as the bright ANSI ones).
+struct PcColour {
+  const char* name;
+  unsigned rgb;
+  int ansi;
+};
+constexpr PcColour kPcColours[16] = {{"black", 0x000000, 0},        {"blue", 0x0000AA, 4},
+                                     {"green", 0x00AA00, 2},        {"cyan", 0x00AAAA, 6},
+                                     {"red", 0xAA0000, 1},          {"magenta", 0xAA00AA, 5},
+                                     {"brown", 0xAA5500, 3},        {"white", 0xAAAAAA, 7},
+                                     {"grey", 0x555555, 8},         {"light blue", 0x5555FF, 12},
+                                     {"light green", 0x55FF55, 10}, {"light cyan", 0x55FFFF, 14},
+                                     {"light red", 0xFF5555, 9},    {"light magenta", 0xFF55FF, 13},
+                                     {"yellow", 0xFFFF55, 11},      {"bright white", 0xFFFFFF, 15}};
+
+// Entries 16 to 255 of the 256-colour palette as terminals define them: a
+// cube of levels 0, 95, 135, 175, 215, 255, then 24 greys from 8 by 10.
+unsigned paletteRgb(int index) {
+  if (index >= 232) return 0x010101u * static_cast<unsigned>(8 + 10 * (index - 232));
+  const auto level = [](int k) { return static_cast<unsigned>(k == 0 ? 0 : 55 + 40 * k); };
+  const int cube = index - 16;
+  return (level(cube / 36) << 16) | (level(cube / 6 % 6) << 8) | level(cube % 6);
+}
+
+// A 256-colour entry stands for a PC colour when it is one of the entries
+// terminals do not remap (16 and up) and each primary is within 16 of it.
+bool closeTo(unsigned rgb, int index) {
+  const unsigned shown = paletteRgb(index);
+  for (int part = 0; part < 3; ++part) {
+    const int got = static_cast<int>((shown >> (16 - 8 * part)) & 0xFF);
+    const int want = static_cast<int>((rgb >> (16 - 8 * part)) & 0xFF);
+    if (std::abs(got - want) > 16) return false;
+  }
+  return true;
+}
+
+bool colourIs(const VTermColor& colour, int pc, ColourMode mode) {
+  const PcColour& want = kPcColours[pc];
+  switch (mode) {
+    case ColourMode::Ansi16:
+      return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == want.ansi;
+    case ColourMode::Indexed256:
+      return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx >= 16 &&
+             closeTo(want.rgb, colour.indexed.idx);
+    case ColourMode::TrueColour:
+      return VTERM_COLOR_IS_RGB(&colour) && ((colour.rgb.red << 16) | (colour.rgb.green << 8) |
+                                             colour.rgb.blue) == static_cast<int>(want.rgb);
+  }
+  return false;
+}
+
+char32_t codePointOf(std::string_view utf8) {
+  const auto b = [&](std::size_t i) { return static_cast<char32_t>(utf8[i] & 0xFF); };
+  if (utf8.size() == 1) return b(0);
+  if (utf8.size() == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+  return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+}
+
+int shapeOfStyle(int style) {
+  if (style <= 2) return VTERM_PROP_CURSORSHAPE_BLOCK;
+  if (style <= 4) return VTERM_PROP_CURSORSHAPE_UNDERLINE;
+  return VTERM_PROP_CURSORSHAPE_BAR_LEFT;
+}
+
+// A terminal as the program meets it, and the renderer told about it.
+struct Terminal {
+  RenderOptions render;
+  EmulatorOptions terminal;
+};
+
+std::string describe(const Terminal& setup) {
+  const RenderOptions& render = setup.render;
+  const char* colours[] = {"16 colours", "256 colours", "24-bit"};
+  return std::string(render.utf8 ? "utf8 " : "ascii ") + colours[static_cast<int>(render.colours)] +
+         (render.backgroundColourErase ? " bce" : " no-bce") + (render.autoWrap ? " wrap" : "") +
+         " " + std::to_string(setup.terminal.columns) + "x" + std::to_string(setup.terminal.rows) +
+         (render.columns == 0 ? " (size untold)" : "");
+}
+
+std::vector<Terminal> allTerminals() {
+  struct Size {
+    int columns, rows;
+    bool told;
+  };
+  const Size sizes[] = {
+      {80, 25, true}, {100, 30, true}, {132, 43, true}, {80, 30, true}, {100, 30, false}};
+  std::vector<Terminal> setups;
+  int n = 0;
+  for (const Size& size : sizes) {
+    for (const ColourMode colours :
+         {ColourMode::Ansi16, ColourMode::Indexed256, ColourMode::TrueColour}) {
+      for (const bool bce : {true, false}) {
+        for (const bool wrap : {true, false}) {
+          Terminal setup;
+          setup.render.utf8 = ++n % 3 != 0;
+          setup.render.colours = colours;
+          setup.render.backgroundColourErase = bce;
+          setup.render.autoWrap = wrap;
+          setup.render.columns = size.told ? size.columns : 0;
+          setup.render.rows = size.told ? size.rows : 0;
+          setup.terminal = EmulatorOptions{size.rows, size.columns, bce};
+          setups.push_back(setup);
+        }
+      }
+    }
+  }
+  return setups;
+}
+
+// What shows must be the image: the glyph and background of every cell, the
+// foreground and blink where there is a glyph to see, and outside the image
+// nothing but blanks in the terminal's default colours.
+void expectShows(const Emulator& emulator, const ScreenImage& image, const RenderOptions& options,
+                 const std::string& what) {
+  int faults = 0;
+  for (int row = 1; row <= emulator.rows() && faults < 5; ++row) {
+    for (int column = 1; column <= emulator.columns() && faults < 5; ++column) {
+      const VTermScreenCell got = emulator.cell(row, column);
+      const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
+      if (row > kScreenRows || column > kScreenColumns) {
+        if (shown != U' ' || !VTERM_COLOR_IS_DEFAULT_BG(&got.bg) ||
+            !VTERM_COLOR_IS_DEFAULT_FG(&got.fg)) {
+          ADD_FAILURE() << what << ": outside cell " << row << "," << column << " changed";
+          ++faults;
+        }
+        continue;
+      }
+      const Cell& want = image.at(row, column);
+      const char32_t glyph = options.utf8
+                                 ? codePointOf(cp437Glyph(want.character))
+                                 : static_cast<char32_t>(cp437AsciiStandIn(want.character));
+      const bool blank = glyph == U' ';
+      const ColourMode mode = options.colours;
+      const bool right = shown == glyph && colourIs(got.bg, (want.attribute >> 4) & 7, mode) &&
+                         (blank || (colourIs(got.fg, want.attribute & 15, mode) &&
+                                    got.attrs.blink == ((want.attribute & 0x80) != 0)));
+      if (!right) {
+        ADD_FAILURE() << what << ": cell " << row << "," << column << " char "
+                      << int(want.character) << " attribute " << int(want.attribute);
+        ++faults;
+      }
+    }
+  }
+  const DisplayCursor& cursor = image.cursor;
+  EXPECT_EQ(emulator.cursorVisible(), cursor.visible) << what;
+  if (cursor.visible) {
+    EXPECT_EQ(emulator.cursor().row, cursor.row - 1) << what;
+    EXPECT_EQ(emulator.cursor().col, cursor.column - 1) << what;
+    EXPECT_EQ(emulator.cursorShape(),
+              shapeOfStyle(cursorStyleFor(cursor.startLine, cursor.stopLine)))
+        << what;
+  }
+}
+
+// The screens the program itself shows, one per wait for a key.
+class RecordingDisplay final : public Display {
+ public:
+  void present(const ScreenImage& image) override {
+    if (frames.empty() || !(frames.back() == image)) frames.push_back(image);
+  }
+  void bell() override {}
+  void restore() override {}
+  std::vector<ScreenImage> frames;
+};
+
+// Keys typed one at a time, each after the screen asked for it.
+class KeysOneByOne final : public KeySource {
+ public:
+  void type(std::string_view text) {
+    for (const char c : text) keys_.push_back(KeyPair{static_cast<std::uint8_t>(c), 0});
+  }
+  void special(std::uint8_t scan, int times = 1) {
+    for (int i = 0; i < times; ++i) keys_.push_back(KeyPair{0, scan});
+  }
+  bool isRedirectedInput() const override { return false; }
+  bool keyWaiting() override { return asked_ && !keys_.empty(); }
+  bool waitForKey() override {
+    asked_ = true;
+    return !keys_.empty();
+  }
+  std::optional<KeyPair> takeKey() override {
+    asked_ = false;
+    if (keys_.empty()) return std::nullopt;
+    const KeyPair key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  void discardWaiting() override {}
+
+ private:
+  std::deque<KeyPair> keys_;
+  bool asked_ = false;
+};
+
+constexpr std::uint8_t kUp = 72, kDown = 80, kRight = 77;
+
+// A typical run: a name, the drive size stepped, a calculation with its
+// result, a question answered "n", ESCAPE to the end's blue screen.
+const std::vector<ScreenImage>& programScreens() {
+  static const std::vector<ScreenImage> screens = [] {
+    RecordingDisplay display;
+    TextScreen screen(display);
+    KeysOneByOne keys;
+    KeyReader reader(keys, screen);
+    keys.type("Acme Widgets\r");
+    keys.special(kDown, 3);
+    keys.special(kRight, 4);
+    keys.special(kUp);
+    keys.special(kDown);
+    keys.type("\ryx\rn\x1b");
+    Services services{
+        screen, reader,
+        [](OutputDestination, const std::string&, const RamRequirement&, const ServerProfile&) {}};
+    ProgramState state;
+    try {
+      runProgram(services, state);
+    } catch (const ProgramEnd&) {
+      screen.present();
+    }
+    return display.frames;
+  }();
+  return screens;
+}
+
+// The form with its help box, the cursor on the first value.
+const ScreenImage& formScreen() {
+  for (const ScreenImage& image : programScreens()) {
+    if (image.at(5, 20).character == 'U' && image.cursor.visible) return image;
+  }
+  ADD_FAILURE() << "the program never showed its form";
+  return programScreens().front();
+}
+
+TEST(RendererTest, TheProgramsScreensShowExactlyAndNothingOutsideChanges) {
+  ASSERT_GT(programScreens().size(), 20u);
+  for (const Terminal& setup : allTerminals()) {
+    Emulator emulator(setup.terminal);
+    TerminalView view;
+    int step = 0;
+    for (const ScreenImage& image : programScreens()) {
+      emulator.feed(renderFrame(view, image, setup.render));
+      expectShows(emulator, image, setup.render,
+                  describe(setup) + " screen " + std::to_string(step++));
+    }
+    emulator.feed("\x1b[m");  // the pen given back at the end
+    expectShows(emulator, programScreens().back(), setup.render, describe(setup) + " after");
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+ScreenImage everyCodeAndAttribute() {
+  ScreenImage image;
+  for (int i = 0; i < kScreenColumns * kScreenRows; ++i) {
+    image.cells[i] = Cell{static_cast<std::uint8_t>(i & 0xFF),
+                          static_cast<std::uint8_t>((i * 7 + i / 256) & 0xFF)};
+  }
+  image.cursor = DisplayCursor{25, 80, true, 4, 12};
+  return image;
+}
+
+TEST(RendererTest, WholeScreensShowExactly) {
+  for (const Terminal& setup : allTerminals()) {
+    for (const ScreenImage& image : {ScreenImage{}, formScreen(), everyCodeAndAttribute()}) {
+      Emulator emulator(setup.terminal);
+      TerminalView view;
+      emulator.feed(renderFrame(view, image, setup.render));
+      expectShows(emulator, image, setup.render, describe(setup));
+    }
+  }
+}
+
+// Random changes of the kinds the program makes: single cells, runs of text,
+// rows cleared in a colour, the cursor moved, hidden, reshaped.
+void changeRandomly(ScreenImage& image, std::mt19937& random) {
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  const int row = pick(1, kScreenRows);
+  const int column = pick(1, kScreenColumns);
+  const auto attribute = static_cast<std::uint8_t>(pick(0, 255));
+  switch (pick(0, 5)) {
+    case 0:
+      image.at(row, column) = Cell{static_cast<std::uint8_t>(pick(0, 255)), attribute};
+      break;
+    case 1:
+      for (int c = column; c <= std::min(kScreenColumns, column + pick(1, 30)); ++c) {
+        image.at(row, c) = Cell{static_cast<std::uint8_t>(pick(32, 126)), attribute};
+      }
+      break;
+    case 2:
+      for (int c = column; c <= kScreenColumns; ++c) image.at(row, c) = Cell{' ', attribute};
+      break;
+    case 3:
+      for (Cell& cell : image.cells) cell = Cell{' ', attribute};
+      break;
+    case 4:  // typing across the end of a row
+      for (int c = 76; c <= 80; ++c) image.at(row, c) = Cell{'w', attribute};
+      if (row < kScreenRows) image.at(row + 1, 1) = Cell{'x', attribute};
+      break;
+    default:
+      image.cursor = DisplayCursor{row, column, pick(0, 1) == 1, pick(0, 12), pick(0, 12)};
+      break;
+  }
+}
+
+TEST(RendererTest, SequencesOfChangesShowExactly) {
+  for (const Terminal& setup : allTerminals()) {
+    std::mt19937 random(20261223);
+    Emulator emulator(setup.terminal);
+    TerminalView view;
+    ScreenImage image = formScreen();
+    emulator.feed(renderFrame(view, image, setup.render));
+    for (int step = 0; step < 120; ++step) {
+      const int changes = std::uniform_int_distribution<int>(1, 4)(random);
+      for (int i = 0; i < changes; ++i) changeRandomly(image, random);
+      emulator.feed(renderFrame(view, image, setup.render));
+      expectShows(emulator, image, setup.render, describe(setup) + " step " + std::to_string(step));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+// Every foreground on every background, blinking and steady.
+TEST(RendererTest, EveryColourIsThePcColourOrItsNearestStandIn) {
+  ScreenImage image;
+  for (int i = 0; i < 256; ++i) image.cells[i] = Cell{'#', static_cast<std::uint8_t>(i)};
+  for (const ColourMode mode :
+       {ColourMode::Ansi16, ColourMode::Indexed256, ColourMode::TrueColour}) {
+    RenderOptions options;
+    options.colours = mode;
+    Emulator emulator;
+    TerminalView view;
+    emulator.feed(renderFrame(view, image, options));
+    for (int i = 0; i < 256; ++i) {
+      const VTermScreenCell got = emulator.cell(1 + i / 80, 1 + i % 80);
+      EXPECT_TRUE(colourIs(got.fg, i & 15, mode))
+          << static_cast<int>(mode) << " foreground " << kPcColours[i & 15].name;
+      EXPECT_TRUE(colourIs(got.bg, (i >> 4) & 7, mode))
+          << static_cast<int>(mode) << " background " << kPcColours[(i >> 4) & 7].name;
+      EXPECT_EQ(got.attrs.blink, (i & 0x80) != 0);
+    }
+  }
+}
+
+RenderOptions exactTerminal() {
+  RenderOptions options;
+  options.backgroundColourErase = true;
+  options.autoWrap = true;
+  options.columns = kScreenColumns;
+  options.rows = kScreenRows;
+  return options;
+}
+
+TEST(RendererTest, AnUnchangedScreenSendsNothingAndACursorMoveOnlyTheCursor) {
+  const RenderOptions options = exactTerminal();
+  TerminalView view;
+  ScreenImage image = formScreen();
+  ASSERT_TRUE(image.cursor.visible);
+  renderFrame(view, image, options);
+  EXPECT_EQ(renderFrame(view, image, options), "");
+  image.cursor.row += 1;
+  EXPECT_EQ(renderFrame(view, image, options), "\n");  // a line feed keeps the column
+  image.cursor.row -= 1;
+  EXPECT_EQ(renderFrame(view, image, options), "\x1bM");  // reverse index
+  image.cursor.row += 3;
+  EXPECT_EQ(renderFrame(view, image, options), "\n\n\n");
+}
+
+// The help box in yellow on red over the form, then one step of a value.
+TEST(RendererTest, OneChangedDigitCostsAFewBytes) {
+  const RenderOptions options = exactTerminal();
+  TerminalView view;
+  Emulator emulator;
+  ScreenImage image = formScreen();
+  emulator.feed(renderFrame(view, image, options));
+  for (int column = 19; column <= 58; ++column) image.at(5, column) = Cell{'.', 0x4E};
+  emulator.feed(renderFrame(view, image, options));
+  image.at(12, 54).character = '9';
+  const std::string frame = renderFrame(view, image, options);
+  EXPECT_LT(frame.size(), 20u) << ::testing::PrintToString(frame);
+  emulator.feed(frame);
+  expectShows(emulator, image, options, "digit");
+}
+
+// A blank shows only its background: blanks whose foreground or blink
+// changes are not sent again.
+TEST(RendererTest, BlanksThatDifferOnlyInForegroundOrBlinkCostNothing) {
+  const RenderOptions options = exactTerminal();
+  TerminalView view;
+  ScreenImage image = formScreen();
+  renderFrame(view, image, options);
+  for (Cell& cell : image.cells) {
+    if (cell.character == ' ') cell.attribute = static_cast<std::uint8_t>(cell.attribute ^ 0x8F);
+  }
+  EXPECT_EQ(renderFrame(view, image, options), "");
+}
+
+bool holdsErase(const std::string& bytes, std::string_view final) {
+  for (std::size_t i = bytes.find("\x1b["); i != std::string::npos;
+       i = bytes.find("\x1b[", i + 1)) {
+    std::size_t end = i + 2;
+    while (end < bytes.size() && (bytes[end] == ';' || std::isdigit(bytes[end]))) ++end;
+    if (end < bytes.size() && final.find(bytes[end]) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// A long text wiped to the end of its row: erased through the end of the row
+// only where the row ends at column 80; erased with a count in a wider
+// terminal; written as blanks where erases leave the default colours.
+TEST(RendererTest, ErasesNeverReachPastColumn80NorLoseTheirColour) {
+  struct Case {
+    int columns;
+    bool bce;
+    std::string_view erases;  // the erases the frame may hold
+    std::string_view holds;   // the one it must hold
+  };
+  for (const Case& c : {Case{80, true, "KX", "K"}, Case{100, true, "X", "X"},
+                        Case{80, false, "", ""}, Case{132, false, "", ""}}) {
+    RenderOptions options = exactTerminal();
+    options.columns = c.columns;
+    options.backgroundColourErase = c.bce;
+    TerminalView view;
+    ScreenImage image = formScreen();
+    for (int column = 50; column <= 80; ++column) image.at(7, column) = Cell{'a', 0x70};
+    renderFrame(view, image, options);
+    for (int column = 50; column <= 80; ++column) image.at(7, column) = Cell{' ', 0x70};
+    const std::string frame = renderFrame(view, image, options);
+    const std::string what = std::to_string(c.columns) + (c.bce ? " bce " : " no-bce ") +
+                             ::testing::PrintToString(frame);
+    for (const char final : std::string_view("XKJ")) {
+      const bool allowed = c.erases.find(final) != std::string_view::npos;
+      if (!allowed) {
+        EXPECT_FALSE(holdsErase(frame, std::string(1, final))) << what;
+      }
+    }
+    if (!c.holds.empty()) {
+      EXPECT_TRUE(holdsErase(frame, c.holds)) << what;
+    }
+  }
+}
+
+// ESCAPE leaves a screen of one colour: one erase on a terminal of exactly
+// 80 x 25, blanks with a count in each row of a larger one.
+TEST(RendererTest, TheEndIsOneEraseOfTheKnownScreenWhereItCannotSpill) {
+  const ScreenImage& end = programScreens().back();
+  const ScreenImage& before = programScreens()[programScreens().size() - 2];
+  TerminalView view;
+  renderFrame(view, before, exactTerminal());
+  const std::string exact = renderFrame(view, end, exactTerminal());
+  EXPECT_NE(exact.find("\x1b[2J"), std::string::npos) << ::testing::PrintToString(exact);
+  EXPECT_LT(exact.size(), 24u) << ::testing::PrintToString(exact);
+
+  RenderOptions wide = exactTerminal();
+  wide.columns = 100;
+  wide.rows = 30;
+  TerminalView wideView;
+  renderFrame(wideView, before, wide);
+  const std::string frame = renderFrame(wideView, end, wide);
+  EXPECT_FALSE(holdsErase(frame, "JK")) << ::testing::PrintToString(frame);
+}
+
+// Typing past column 80 of an exactly 80-column terminal: the terminal's own
+// wrap carries the next letter to the next row, no cursor address needed.
+TEST(RendererTest, TypingAcrossTheRowEndUsesTheTerminalsWrap) {
+  for (const int columns : {80, 100}) {
+    RenderOptions options = exactTerminal();
+    options.columns = columns;
+    TerminalView view;
+    Emulator emulator(EmulatorOptions{25, columns, true});
+    ScreenImage image = formScreen();
+    image.cursor = DisplayCursor{21, 80, true, 7, 7};
+    emulator.feed(renderFrame(view, image, options));
+    image.at(21, 80) = Cell{'e', 0x1E};
+    image.at(22, 1) = Cell{'f', 0x1E};
+    image.cursor = DisplayCursor{22, 2, true, 7, 7};
+    const std::string frame = renderFrame(view, image, options);
+    const std::string what = std::to_string(columns) + ::testing::PrintToString(frame);
+    EXPECT_EQ(frame.find('H'), std::string::npos) << what;
+    // "ef" straight on, or "e", CR LF, "f" where column 81 exists.
+    const std::string_view letters = columns == 80 ? "ef" : "e\r\nf";
+    EXPECT_EQ(frame.substr(frame.size() - letters.size()), letters) << what;
+    emulator.feed(frame);
+    expectShows(emulator, image, options, "typing " + std::to_string(columns));
+  }
+}
+
+TEST(RendererTest, LargeFramesAreSynchronizedAndSmallOnesSentBare) {
+  const RenderOptions options = exactTerminal();
+  TerminalView view;
+  const std::string first = renderFrame(view, formScreen(), options);
+  EXPECT_EQ(first.rfind(kFrameBegin, 0), 0u);
+  EXPECT_EQ(first.size() - first.rfind(kFrameEnd), kFrameEnd.size());
+  ScreenImage changed = formScreen();
+  changed.at(12, 54).character = '9';
+  EXPECT_EQ(renderFrame(view, changed, options).find(kFrameBegin), std::string::npos);
+}
+
+TEST(RendererTest, AsciiFramesHoldNoByteAbove127) {
+  RenderOptions options = exactTerminal();
+  options.utf8 = false;
+  TerminalView view;
+  const std::string frame = renderFrame(view, everyCodeAndAttribute(), options);
+  for (const char byte : frame) EXPECT_LT(static_cast<unsigned char>(byte), 0x80);
+  EXPECT_EQ(cp437AsciiStandIn(205), '=');
+}
+
+TEST(RendererTest, CursorShapesMapOntoBlockUnderlineAndBar) {
+  EXPECT_EQ(cursorStyleFor(1, 12), 1);  // the program's tall block
+  EXPECT_EQ(cursorStyleFor(0, 7), 1);
+  EXPECT_EQ(cursorStyleFor(7, 7), 3);  // the start-up shape
+  EXPECT_EQ(cursorStyleFor(6, 7), 3);
+  EXPECT_EQ(cursorStyleFor(4, 12), 5);  // the insert shape
+}
+
+}  // namespace
+}  // namespace quobex
