@@ -7,7 +7,7 @@ namespace quobex {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 21> kMessages{{
+constexpr std::array<std::pair<int, std::string_view>, 22> kMessages{{
     {5, "Illegal function call"},
     {6, "Overflow"},
     {7, "Out of memory"},
@@ -29,6 +29,7 @@ constexpr std::array<std::pair<int, std::string_view>, 21> kMessages{{
     {72, "Disk-media error"},
     {75, "Path/File access error"},
     {76, "Path not found"},
+    {77, "Old report not restored"},
 }};
 
 }  // namespace

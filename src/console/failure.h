@@ -105,6 +105,7 @@ inline constexpr int kDiskNotReady = 71;
 inline constexpr int kDiskMediaError = 72;
 inline constexpr int kPathFileAccessError = 75;
 inline constexpr int kPathNotFound = 76;
+inline constexpr int kOldReportNotRestored = 77;
 }  // namespace failure
 
 }  // namespace quobex
