@@ -36,21 +36,30 @@ writer() {
   done
 }
 
+# The whole file in a variable, read by the shell itself (one open, so one
+# file even while another takes its name).
+slurp() { IFS= read -r -d '' "$1" <"$2" || true; }
+
 # Reads the file until the writers are done; one line per check: "whole" or
 # "broken".
 reader() {
-  local snapshot=$work/snapshot expected whole
+  local expected=() text snapshot whole
+  for ((w = 1; w <= writers; w++)); do
+    slurp text "$work/expected.$w"
+    expected+=("$text")
+  done
   while [[ ! -e $work/done ]]; do
-    cat "$work/shared/QUOBEX.TXT" >"$snapshot" 2>/dev/null || true
+    snapshot=
+    slurp snapshot "$work/shared/QUOBEX.TXT" 2>/dev/null
     whole=broken
-    for expected in "$work"/expected.*; do
-      if cmp -s "$snapshot" "$expected"; then
+    for text in "${expected[@]}"; do
+      if [[ $snapshot == "$text" ]]; then
         whole=whole
         break
       fi
     done
-    echo "$whole" >>"$work/checks"
-  done
+    echo "$whole"
+  done >"$work/checks"
 }
 
 reader &
@@ -78,7 +87,7 @@ for expected in "$work"/expected.*; do
 done
 
 echo "== concurrent writers: $writers x $runs runs in one directory, form and command line alternating"
-printf 'runs %d in %.1f s, failures %d%s\n' "$total" "$(echo "$end - $start" | bc)" "$failed" \
+printf 'runs %d in %.1f s, failures %d%s\n' "$total" "$(awk "BEGIN { print $end - $start }")" "$failed" \
   "${statuses:+ (status$statuses)}"
 echo "whole-report checks $whole of $checks, final file $final, files left beside it $left"
 if ((failed > 0)); then

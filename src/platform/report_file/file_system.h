@@ -6,7 +6,9 @@
 // file is rewritten in place, and the old bytes are put back if that fails.
 // Either way a failure leaves the previous file exactly as it was (or, where
 // the old bytes cannot be put back either, says so), and no temporary file
-// is left, not even by a process killed while writing. The kernel follows
+// is left; a process killed while writing leaves one only in the instant
+// between naming its new report and renaming it, or where the file system
+// makes no unnamed files, and the next report removes it. The kernel follows
 // symbolic links, with its own protections, and a link has the file it
 // points to written; a device or a FIFO is written where it is.
 #pragma once
