@@ -10,6 +10,9 @@
 
 namespace quobex {
 
+// The line width of a channel whose lines have no limit (a file).
+inline constexpr std::uint8_t kUnlimitedWidth = 255;
+
 // How a device operation ended, in the program's own terms: the printer's
 // conditions, and what the operating system reported about a printer or a
 // file (the machine layer turns its error numbers into these).

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "console/channel_device.h"
-#include "console/printer_channel.h"
 
 namespace quobex {
 

@@ -10,8 +10,6 @@
 
 namespace quobex {
 
-inline constexpr std::uint8_t kUnlimitedWidth = 255;
-
 // Kept per printer for the whole run; opening and closing a channel never
 // resets it.
 struct PrinterState {
