@@ -27,10 +27,10 @@ void check(bool condition) {
 }
 
 // The keys wait in runs, each run ended by a pause mark.
-void addKeys(testing::PacedKeys& keys, const std::uint8_t* data, std::size_t size) {
+void addKeys(testing::ScriptedKeys& keys, const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] != 0) {
-      keys.addWaiting(KeyPair{data[i], 0});
+      keys.push(KeyPair{data[i], 0});
       continue;
     }
     if (i + 1 == size) break;
@@ -38,7 +38,7 @@ void addKeys(testing::PacedKeys& keys, const std::uint8_t* data, std::size_t siz
     if (scan == kPauseScan) {
       keys.pause();
     } else {
-      keys.addWaiting(KeyPair{0, scan});
+      keys.push(KeyPair{0, scan});
     }
   }
 }
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keys.type(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
     drive(keys, row, column);
   } else {
-    quobex::testing::PacedKeys keys;
+    quobex::testing::ScriptedKeys keys;
     addKeys(keys, data + 2, size - 2);
     drive(keys, row, column);
   }

@@ -23,7 +23,7 @@ KeyStep ctrl(char letter) { return KeyStep(std::string(1, static_cast<char>(lett
 struct EditorRun {
   MemoryDisplay display;
   TextScreen screen{display};
-  PacedKeys keys;
+  ScriptedKeys keys;
   KeyReader reader{keys, screen};
   EditLine line;
   DisplayCursor cursorBeforeEnter;
@@ -234,7 +234,7 @@ class LineScreen : public ::testing::Test {
  protected:
   MemoryDisplay display;
   TextScreen screen{display};
-  PacedKeys keys;
+  ScriptedKeys keys;
   KeyReader reader{keys, screen};
   EditLine line;
 
@@ -444,7 +444,7 @@ TEST(LineEditorBreak, BreakLeavesTheCursorAfterTheTypedText) {
   for (const KeyPair breakKey : {KeyPair{3, 0}, kCtrlBreak}) {
     MemoryDisplay display;
     TextScreen screen{display};
-    PacedKeys keys;
+    ScriptedKeys keys;
     KeyReader reader{keys, screen};
     screen.placeCursor(7, 20, 1, 1, 12);
     keys.add({"Smith", kHome, breakKey, "more\r"});
