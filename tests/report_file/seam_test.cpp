@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/system/system_calls.h"
+#include "support/child_process.h"
 #include "support/expected_report.h"
 #include "support/report_file_fixture.h"
 
@@ -366,22 +367,20 @@ int openatWithoutUnnamedFiles(int directory, const char* path, int flags, mode_t
 bool killWhileSyncing(bool unnamedFiles) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return false;
-  const pid_t child = fork();
-  if (child == 0) {
+  testing::ChildProcess child = testing::ChildProcess::run([&] {
     close(pipeEnds[0]);
     sys::SystemCallsOverride slow;
     syncBegun = pipeEnds[1];
     slow.calls().fsync = stallingFsync;
     if (!unnamedFiles) slow.calls().openat = openatWithoutUnnamedFiles;
     reportFailure("Acme");
-    _exit(0);
-  }
+    return 0;
+  });
   close(pipeEnds[1]);
   pollfd begun{pipeEnds[0], POLLIN, 0};
   const bool reached = poll(&begun, 1, 10000) == 1;
-  kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
+  child.signal(SIGKILL);
+  const int status = child.wait();
   close(pipeEnds[0]);
   return reached && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
