@@ -86,6 +86,8 @@ class ChildProcess {
     return ChildProcess(pid);
   }
 
+  // No child.
+  ChildProcess() = default;
   ChildProcess(ChildProcess&& other) noexcept
       : pid_(std::exchange(other.pid_, -1)), status_(other.status_) {}
   ChildProcess& operator=(ChildProcess&& other) noexcept {
