@@ -33,7 +33,8 @@ struct ChildSetup {
   // A session of its own, without a controlling terminal.
   bool ownSession = true;
   std::filesystem::path workingDirectory;  // empty: the test's own
-  std::vector<std::string> environment;    // NAME=value, over the test's own
+  // NAME=value over the test's own environment; NAME alone is unset.
+  std::vector<std::string> environment;
   // Run last before the program starts; false ends the child with 125.
   std::function<bool()> prepare;
 };
@@ -73,7 +74,11 @@ class ChildProcess {
       if (setup.prepare && !setup.prepare()) ::_exit(125);
       for (const std::string& setting : setup.environment) {
         const std::size_t equals = setting.find('=');
-        ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        if (equals == std::string::npos) {
+          ::unsetenv(setting.c_str());
+        } else {
+          ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
       }
       std::vector<char*> argv;
       for (const std::string& argument : arguments) {
