@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/terminal/renderer.h"
+#include "support/child_process.h"
 #include "support/pseudo_terminal.h"
 #include "support/vterm_screen.h"
 
@@ -68,14 +69,13 @@ class PtyProgram {
     int pidEnds[2] = {-1, -1};
     if (input && ::pipe(inputEnds) != 0) ADD_FAILURE() << "pipe";
     if (::pipe(pidEnds) != 0) ADD_FAILURE() << "pipe";
-    leader_ = ::fork();
-    if (leader_ == 0) {
+    leader_ = ChildProcess::run([&]() -> int {
       pty_.closeMaster();
-      if (::login_tty(pty_.terminalSide()) != 0) ::_exit(126);
+      if (::login_tty(pty_.terminalSide()) != 0) return 126;
       runAsJobControlShell(input ? inputEnds : nullptr, pidEnds, options);
-    }
+    });
     pty_.closeTerminal();
-    if (leader_ < 0) ADD_FAILURE() << "fork";
+    if (!leader_.started()) ADD_FAILURE() << "fork";
     ::close(pidEnds[1]);
     if (::read(pidEnds[0], &pid_, sizeof pid_) != static_cast<ssize_t>(sizeof pid_)) pid_ = -1;
     ::close(pidEnds[0]);
@@ -91,13 +91,8 @@ class PtyProgram {
   }
   ~PtyProgram() {
     // Never kill(-1, ...): that signals every process the tests may reach.
-    if (!ended_) {
-      if (pid_ > 0) ::kill(pid_, SIGKILL);
-      if (leader_ > 0) {
-        ::kill(leader_, SIGKILL);
-        ::waitpid(leader_, nullptr, 0);
-      }
-    }
+    // The leader is killed and reaped as it goes.
+    if (!ended_ && pid_ > 0) ::kill(pid_, SIGKILL);
     if (input_ >= 0) ::close(input_);
   }
 
@@ -153,13 +148,12 @@ class PtyProgram {
   // The program's wait status, reading the output meanwhile; -1 on timeout.
   int waitForEnd(std::chrono::milliseconds timeout = kDeadline) {
     const auto deadline = Clock::now() + timeout;
-    while (leader_ > 0 && Clock::now() < deadline) {
-      int status = 0;
-      if (::waitpid(leader_, &status, WNOHANG) == leader_) {
+    while (leader_.started() && Clock::now() < deadline) {
+      if (const std::optional<int> status = leader_.waitFor(std::chrono::milliseconds(0))) {
         ended_ = true;
         while (readSome(50)) {
         }
-        return status;
+        return *status;
       }
       readSome(20);
     }
@@ -284,7 +278,7 @@ class PtyProgram {
   }
 
   PseudoTerminal pty_;
-  pid_t leader_ = -1;
+  ChildProcess leader_;
   pid_t pid_ = -1;
   int input_ = -1;
   std::string output_;
