@@ -24,19 +24,9 @@ using testing::writeFile;
 
 int refusal = 0;  // the error number the refused calls fail with
 
-int refusedOpen(const char*, int, mode_t) {
-  errno = refusal;
-  return -1;
-}
-int refusedOpenat(int, const char*, int, mode_t) {
-  errno = refusal;
-  return -1;
-}
-ssize_t refusedWrite(int, const void*, size_t) {
-  errno = refusal;
-  return -1;
-}
-ssize_t refusedPwrite(int, const void*, size_t, off_t) {
+// A system call that fails with the refusal.
+template <typename Result, typename... Arguments>
+Result refused(Arguments...) {
   errno = refusal;
   return -1;
 }
@@ -45,13 +35,13 @@ ssize_t refusedPwrite(int, const void*, size_t, off_t) {
 // write, failing with the error; the failure shown, by its number and text.
 std::string failureShown(int error, bool opening) {
   refusal = error;
-  sys::SystemCallsOverride refused;
+  sys::SystemCallsOverride seam;
   if (opening) {
-    refused.calls().open = refusedOpen;
-    refused.calls().openat = refusedOpenat;
+    seam.calls().open = refused<int, const char*, int, mode_t>;
+    seam.calls().openat = refused<int, int, const char*, int, mode_t>;
   } else {
-    refused.calls().write = refusedWrite;
-    refused.calls().pwrite = refusedPwrite;
+    seam.calls().write = refused<ssize_t, int, const void*, size_t>;
+    seam.calls().pwrite = refused<ssize_t, int, const void*, size_t, off_t>;
   }
   const int number = reportFailure("Acme");
   return std::to_string(number) + " " + std::string(failureText(number));
