@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/system/system_calls.h"
-#include "support/child_process.h"
 #include "support/expected_report.h"
 #include "support/report_file_fixture.h"
 
@@ -367,20 +366,22 @@ int openatWithoutUnnamedFiles(int directory, const char* path, int flags, mode_t
 bool killWhileSyncing(bool unnamedFiles) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return false;
-  testing::ChildProcess child = testing::ChildProcess::run([&] {
+  const pid_t child = fork();
+  if (child == 0) {
     close(pipeEnds[0]);
     sys::SystemCallsOverride slow;
     syncBegun = pipeEnds[1];
     slow.calls().fsync = stallingFsync;
     if (!unnamedFiles) slow.calls().openat = openatWithoutUnnamedFiles;
     reportFailure("Acme");
-    return 0;
-  });
+    _exit(0);
+  }
   close(pipeEnds[1]);
   pollfd begun{pipeEnds[0], POLLIN, 0};
   const bool reached = poll(&begun, 1, 10000) == 1;
-  child.signal(SIGKILL);
-  const int status = child.wait();
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
   close(pipeEnds[0]);
   return reached && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
