@@ -10,7 +10,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +23,7 @@
 #include <string>
 
 #include "platform/printer/cups_printer.h"
+#include "support/child_process.h"
 
 namespace quobex {
 namespace {
@@ -38,7 +38,7 @@ constexpr std::string_view kPrintKeys = "\rHM\ry \x1b";
 
 // A child process with its standard output in a pipe.
 struct Child {
-  pid_t pid = -1;
+  testing::ChildProcess process;
   int output = -1;
 };
 
@@ -46,21 +46,13 @@ Child spawn(const std::vector<std::string>& arguments, const std::vector<std::st
             int input) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();  // no controlling terminal: the screen stays in memory
-    if (input >= 0) ::dup2(input, STDIN_FILENO);
-    ::dup2(ends[1], STDOUT_FILENO);
-    for (const std::string& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  testing::ChildSetup setup;  // a session of its own: the screen stays in memory
+  setup.input = input;
+  setup.output = ends[1];
+  setup.environment = environment;
+  Child child{testing::ChildProcess::start(arguments, setup), ends[0]};
   ::close(ends[1]);
-  return {pid, ends[0]};
+  return child;
 }
 
 // Reads the child's output until it holds the text; false on timeout.
@@ -83,18 +75,13 @@ bool readUntil(const Child& child, std::string& output, std::string_view text,
 // The exit status once the child ends, -1 when it is still running after
 // the timeout (it is then killed).
 int waitForExit(Child& child, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  int status = 0;
-  while (::waitpid(child.pid, &status, WNOHANG) == 0) {
-    if (Clock::now() >= deadline) {
-      ::kill(child.pid, SIGKILL);
-      ::waitpid(child.pid, &status, 0);
-      return -1;
-    }
-    ::poll(nullptr, 0, 5);
+  const std::optional<int> status = child.process.waitFor(timeout);
+  if (!status) {
+    child.process.kill();
+    return -1;
   }
   ::close(child.output);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return testing::shellStatus(*status);
 }
 
 class StallingSpooler : public ::testing::Test {
@@ -120,10 +107,9 @@ class StallingSpooler : public ::testing::Test {
     ASSERT_TRUE(readUntil(proxy_, proxyOutput_, "ready\n", 10s)) << "the proxy did not start";
   }
   void stopProxy() {
-    if (proxy_.pid <= 0) return;
-    ::kill(proxy_.pid, SIGTERM);
+    if (proxy_.process.pid() <= 0) return;
+    proxy_.process.signal(SIGTERM);
     waitForExit(proxy_, 5s);
-    proxy_.pid = -1;
   }
   bool proxyTriggered(std::chrono::milliseconds timeout) {
     return readUntil(proxy_, proxyOutput_, "triggered\n", timeout);
@@ -135,7 +121,7 @@ class StallingSpooler : public ::testing::Test {
     if (::pipe2(keys, O_CLOEXEC) != 0) return {};
     (void)!::write(keys[1], kPrintKeys.data(), kPrintKeys.size());
     ::close(keys[1]);
-    const Child program = spawn(
+    Child program = spawn(
         {QUOBEX_BINARY},
         {"CUPS_SERVER=" + (directory_ / "proxy.sock").string(), "LPDEST=quobex-save"}, keys[0]);
     ::close(keys[0]);
@@ -237,7 +223,7 @@ TEST_P(SignalWhileStalled, EndsTheWaitAtOnce) {
   ASSERT_TRUE(proxyTriggered(10s));
   ::poll(nullptr, 0, 300);  // well inside the wait
   const auto signalled = Clock::now();
-  ::kill(program.pid, c.signal);
+  program.process.signal(c.signal);
   const int status = waitForExit(program, 5s);
   const auto took = Clock::now() - signalled;
   EXPECT_EQ(status, 128 + c.signal);
@@ -274,7 +260,7 @@ TEST_F(StallingSpooler, SilentNameServerIsGivenUpWithinTheBound) {
     if (::pipe2(keys, O_CLOEXEC) != 0) return Child{};
     (void)!::write(keys[1], kPrintKeys.data(), kPrintKeys.size());
     ::close(keys[1]);
-    const Child program = spawn(
+    Child program = spawn(
         {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
          "mount --bind \"$0\" /etc/resolv.conf && exec \"$1\"", resolver.string(), QUOBEX_BINARY},
         {"CUPS_SERVER=spooler.example.org", "LPDEST=quobex-save"}, keys[0]);
@@ -292,7 +278,7 @@ TEST_F(StallingSpooler, SilentNameServerIsGivenUpWithinTheBound) {
   program = startProgram();
   ::poll(nullptr, 0, 1000);  // well inside the lookup
   const auto signalled = Clock::now();
-  ::kill(program.pid, SIGTERM);
+  program.process.signal(SIGTERM);
   EXPECT_EQ(waitForExit(program, 5s), 128 + SIGTERM);
   EXPECT_LT(Clock::now() - signalled, 1000ms);
   ::close(nameServer);
@@ -340,14 +326,15 @@ TEST_F(StallingSpooler, LibcupsIsLoadedOnlyForTheFirstReport) {
   ::close(keys[0]);
   // Waiting for the customer's name: started, not printed.
   const auto deadline = Clock::now() + 10s;
-  while (!mapsHold(program.pid, "libstdc++") && Clock::now() < deadline) ::poll(nullptr, 0, 20);
+  while (!mapsHold(program.process.pid(), "libstdc++") && Clock::now() < deadline)
+    ::poll(nullptr, 0, 20);
   ::poll(nullptr, 0, 200);
-  EXPECT_FALSE(mapsHold(program.pid, "libcups"));
+  EXPECT_FALSE(mapsHold(program.process.pid(), "libcups"));
   const std::string_view upToTheResult = kPrintKeys.substr(0, kPrintKeys.size() - 2);
   (void)!::write(keys[1], upToTheResult.data(), upToTheResult.size());
   bool loaded = false;
   while (!loaded && Clock::now() < deadline + 10s) {
-    loaded = mapsHold(program.pid, "libcups.so.2");
+    loaded = mapsHold(program.process.pid(), "libcups.so.2");
     ::poll(nullptr, 0, 20);
   }
   EXPECT_TRUE(loaded);

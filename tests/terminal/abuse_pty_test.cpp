@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/terminal/signal_watch.h"
+#include "support/child_process.h"
 #include "support/offer_key.h"
 #include "support/pty_program.h"
 
@@ -60,20 +61,14 @@ TEST(AbusePtyTest, ATerminalThatCannotPlaceTheCursorIsRefusedInOneLine) {
 TEST(AbusePtyTest, WithoutATerminalTermDoesNotMatter) {
   int input[2];
   int output[2];
-  ASSERT_EQ(::pipe(input), 0);
-  ASSERT_EQ(::pipe(output), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::setsid();  // no controlling terminal
-    ::dup2(input[0], STDIN_FILENO);
-    ::dup2(output[1], STDOUT_FILENO);
-    ::dup2(output[1], STDERR_FILENO);
-    for (const int fd : {input[0], input[1], output[0], output[1]}) ::close(fd);
-    ::setenv("TERM", "dumb", 1);
-    ::execl(QUOBEX_BINARY, QUOBEX_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+  ChildSetup setup;  // a session of its own: no controlling terminal
+  setup.input = input[0];
+  setup.output = setup.errors = output[1];
+  setup.environment = {"TERM=dumb"};
+  ChildProcess child = ChildProcess::start({QUOBEX_BINARY}, setup);
+  ASSERT_TRUE(child.started());
   ::close(input[0]);
   ::close(output[1]);
   (void)!::write(input[1], "\r\x1b", 2);
@@ -84,8 +79,7 @@ TEST(AbusePtyTest, WithoutATerminalTermDoesNotMatter) {
     printed.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(output[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const int status = child.wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(printed.find("needs a terminal"), std::string::npos);

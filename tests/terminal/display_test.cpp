@@ -2,10 +2,7 @@
 // when it takes the terminal, presents, rings and gives the terminal back.
 #include "platform/terminal/display.h"
 
-#include <poll.h>
-#include <pty.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,57 +15,13 @@
 #include "platform/system/system_calls.h"
 #include "platform/terminal/undo.h"
 #include "support/cursor_styles.h"
+#include "support/pseudo_terminal.h"
 #include "support/vterm_screen.h"
 
 namespace quobex {
 namespace {
 
 using namespace testing;  // the test support
-
-class PseudoTerminal {
- public:
-  explicit PseudoTerminal(int columns = 80, int rows = 25) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
-    ::tcgetattr(slave_, &before_);
-  }
-  ~PseudoTerminal() {
-    ::close(master_);
-    ::close(slave_);
-  }
-  int slave() const { return slave_; }
-  // Everything written to the terminal since the last call.
-  std::string sent() {
-    std::string bytes;
-    pollfd fd{master_, POLLIN, 0};
-    char buffer[8192];
-    while (::poll(&fd, 1, 20) > 0) {
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return bytes;
-  }
-  termios modes() const {
-    termios now{};
-    ::tcgetattr(slave_, &now);
-    return now;
-  }
-  const termios& modesBefore() const { return before_; }
-  void setModes(const termios& modes) { ::tcsetattr(slave_, TCSANOW, &modes); }
-  bool modesAsBefore() const {
-    const termios now = modes();
-    return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
-           now.c_lflag == before_.c_lflag && now.c_cflag == before_.c_cflag;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  termios before_{};
-};
 
 ScreenImage imageWithText(const std::string& text, bool cursorVisible) {
   ScreenImage image;
@@ -81,7 +34,7 @@ ScreenImage imageWithText(const std::string& text, bool cursorVisible) {
 
 TEST(TerminalDisplayTest, TakesRawModeAsksForTheKeyboardProtocolAndGivesEverythingBack) {
   PseudoTerminal terminal;
-  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
   EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
   // The keyboard protocol, the cursor style, the device attributes (answered
   // last by every terminal).
@@ -109,7 +62,7 @@ TEST(TerminalDisplayTest, TakesRawModeAsksForTheKeyboardProtocolAndGivesEverythi
 
 TEST(TerminalDisplayTest, BellGoesWithTheNextPresentAndAnUnchangedScreenCostsNothing) {
   PseudoTerminal terminal;
-  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
   const ScreenImage image = imageWithText("A", true);
   display.present(image);
   terminal.sent();
@@ -124,7 +77,7 @@ TEST(TerminalDisplayTest, BellGoesWithTheNextPresentAndAnUnchangedScreenCostsNot
 
 TEST(TerminalDisplayTest, SuspendGivesTheTerminalBackAndResumeRepaintsEverything) {
   PseudoTerminal terminal;
-  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
   display.present(imageWithText("QUOBEX", true));
   terminal.sent();
   display.handle(TerminalEvent::Stop);
@@ -145,7 +98,7 @@ TEST(TerminalDisplayTest, SuspendGivesTheTerminalBackAndResumeRepaintsEverything
 // the end still gives back the modes from before the start.
 TEST(TerminalDisplayTest, ContinueWhileHeldSetsTheProgramsModesAgain) {
   PseudoTerminal terminal;
-  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
   display.present(imageWithText("QUOBEX", true));
   terminal.sent();
   terminal.setModes(terminal.modesBefore());
@@ -164,7 +117,7 @@ TEST(TerminalDisplayTest, KeypadTransmitModeIsOnWhileHeldAndTheToldCursorStyleIs
   TerminalDisplayOptions options;
   options.keypadTransmitOn = "\x1b[?1h\x1b=";
   options.keypadTransmitOff = "\x1b[?1l\x1b>";
-  TerminalDisplay display(terminal.slave(), options);
+  TerminalDisplay display(terminal.terminalSide(), options);
   EXPECT_NE(terminal.sent().find("\x1b[?1h\x1b="), std::string::npos);
   display.cursorStyleAnswered(2);
   display.present(imageWithText("A", true));
@@ -188,7 +141,7 @@ TEST(TerminalDisplayTest, KeypadTransmitModeIsOnWhileHeldAndTheToldCursorStyleIs
 // shows it gives the terminal its own style back, not an underline.
 TEST(TerminalDisplayTest, TheStartupCursorShapeIsTheTerminalsOwn) {
   PseudoTerminal terminal;
-  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
   display.cursorStyleAnswered(2);
   ScreenImage image = imageWithText("A", true);  // a tall block
   display.present(image);
@@ -205,7 +158,7 @@ TEST(TerminalDisplayTest, TheStartupCursorShapeIsTheTerminalsOwn) {
 // once the terminal was given back.
 TEST(TerminalDisplayTest, TheCrashCopyFollowsTheLifecycle) {
   PseudoTerminal terminal;
-  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
   display.present(imageWithText("A", false));
   terminal.sent();
   display.handle(TerminalEvent::Stop);
@@ -252,7 +205,7 @@ TEST(TerminalDisplayTest, ModesRefusedOrInterruptedThroughTheSeam) {
 
   refusals = 1;
   try {
-    TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+    TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
     ADD_FAILURE() << "a refused start went on";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.cause, EndCause::Startup);
@@ -261,7 +214,7 @@ TEST(TerminalDisplayTest, ModesRefusedOrInterruptedThroughTheSeam) {
   EXPECT_EQ(terminal.sent(), "");
 
   interruptions = 2;
-  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
   EXPECT_EQ(interruptions, 0);
   EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO), 0u);
   display.present(imageWithText("QUOBEX", true));
@@ -284,7 +237,7 @@ TEST(TerminalDisplayTest, KeepsTheSignalKeysWhenAsked) {
   PseudoTerminal terminal;
   TerminalDisplayOptions options;
   options.keepSignalKeys = true;
-  TerminalDisplay display(terminal.slave(), options);
+  TerminalDisplay display(terminal.terminalSide(), options);
   EXPECT_EQ(terminal.modes().c_lflag & ISIG, static_cast<tcflag_t>(ISIG));
   EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO), 0u);
 }
@@ -300,7 +253,7 @@ TEST(TerminalDisplayTest, InALargerWindowNothingOutside80x25ChangesDuringTheRunO
     options.askTerminal = false;
     options.render.backgroundColourErase = bce;
     options.render.colours = ColourMode::Indexed256;
-    TerminalDisplay display(terminal.slave(), options);
+    TerminalDisplay display(terminal.terminalSide(), options);
     ScreenImage grey;
     for (Cell& cell : grey.cells) cell = Cell{' ', 0x70};
     grey.at(2, 35) = Cell{'Q', 0x70};

@@ -695,6 +695,12 @@ TEST(KeyDecoderTest, TypedTextInTheLocalesCharacterSet) {
        "\xc3\xa9\xe9"
        "x",
        {character(130), character(130), character('x')}},
+      // A surrogate is no UTF-8: under the C locale its bytes are
+      // ISO-8859-1 (í, the no-break space and a C1 control).
+      {"ANSI_X3.4-1968",
+       "\xed\xa0\x80"
+       "x",
+       {character(161), character(255), character('x')}},
   };
   for (const Text& text : texts) {
     KeyDecoderSettings settings;

@@ -1,7 +1,6 @@
 // The key sources over a pseudo-terminal and a pipe in this process: keys as
 // they arrive, the ESCAPE timeout, signals turned into keys or ends, and the
 // end of redirected input.
-#include <pty.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,28 +16,27 @@
 #include "console/key_reader.h"
 #include "platform/terminal/key_source.h"
 #include "platform/terminal/stdin_key_source.h"
+#include "support/pseudo_terminal.h"
 
 namespace quobex {
 namespace {
 
+termios rawModes() {
+  termios raw{};
+  ::cfmakeraw(&raw);
+  return raw;
+}
+
 class TerminalKeys : public ::testing::Test {
  protected:
-  void SetUp() override {
-    termios raw{};
-    ::cfmakeraw(&raw);
-    ASSERT_EQ(::openpty(&master_, &slave_, nullptr, &raw, nullptr), 0);
-  }
-  void TearDown() override {
-    ::close(master_);
-    ::close(slave_);
-  }
   void type(const std::string& bytes) {
-    (void)!::write(master_, bytes.data(), bytes.size());
+    terminal_.type(bytes);
     ::usleep(20000);  // through the terminal's line discipline
   }
 
-  int master_ = -1;
-  int slave_ = -1;
+  const termios raw_ = rawModes();
+  testing::PseudoTerminal terminal_{80, 25, &raw_};
+  const int slave_ = terminal_.terminalSide();
   SignalWatch signals_;
 };
 

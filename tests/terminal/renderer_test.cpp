@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "console/failure.h"
 #include "console/text_screen.h"
 #include "platform/system/cp437.h"
+#include "support/line_test_keys.h"
 #include "support/vterm_screen.h"
 
 namespace quobex {
@@ -189,51 +189,17 @@ class RecordingDisplay final : public Display {
   std::vector<ScreenImage> frames;
 };
 
-// Keys typed one at a time, each after the screen asked for it.
-class KeysOneByOne final : public KeySource {
- public:
-  void type(std::string_view text) {
-    for (const char c : text) keys_.push_back(KeyPair{static_cast<std::uint8_t>(c), 0});
-  }
-  void special(std::uint8_t scan, int times = 1) {
-    for (int i = 0; i < times; ++i) keys_.push_back(KeyPair{0, scan});
-  }
-  bool isRedirectedInput() const override { return false; }
-  bool keyWaiting() override { return asked_ && !keys_.empty(); }
-  bool waitForKey() override {
-    asked_ = true;
-    return !keys_.empty();
-  }
-  std::optional<KeyPair> takeKey() override {
-    asked_ = false;
-    if (keys_.empty()) return std::nullopt;
-    const KeyPair key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  void discardWaiting() override {}
-
- private:
-  std::deque<KeyPair> keys_;
-  bool asked_ = false;
-};
-
-constexpr std::uint8_t kUp = 72, kDown = 80, kRight = 77;
-
 // A typical run: a name, the drive size stepped, a calculation with its
 // result, a question answered "n", ESCAPE to the end's blue screen.
 const std::vector<ScreenImage>& programScreens() {
   static const std::vector<ScreenImage> screens = [] {
     RecordingDisplay display;
     TextScreen screen(display);
-    KeysOneByOne keys;
+    ScriptedKeys keys;
     KeyReader reader(keys, screen);
-    keys.type("Acme Widgets\r");
-    keys.special(kDown, 3);
-    keys.special(kRight, 4);
-    keys.special(kUp);
-    keys.special(kDown);
-    keys.type("\ryx\rn\x1b");
+    keys.pause();  // every key typed after the screen asked for it
+    keys.add({"Acme Widgets\r", kDown, kDown, kDown, kRight, kRight, kRight, kRight, kUp, kDown,
+              "\ryx\rn\x1b"});
     Services services{
         screen, reader,
         [](OutputDestination, const std::string&, const RamRequirement&, const ServerProfile&) {}};
