@@ -185,6 +185,26 @@ TEST(TerminalPtyTest, TheCursorStyleTheTerminalToldIsGivenBackAndNoOtherBeforeTh
   }
 }
 
+// What a terminal sends besides keys while the name is typed (an answer to
+// a colour query, a title holding letters, a mouse report) leaves nothing in
+// the name.
+TEST(TerminalPtyTest, ControlStringsAndMouseReportsTypedIntoTheNameLeaveNoLetters) {
+  PtyProgram program(80, 25);
+  ASSERT_TRUE(reachTheNamePrompt(program));
+  for (const std::string sent : {"\x1b]11;rgb:0000/0000/0000\x1b\\", "B", "\x1b]0;PPPMMMHK\x07",
+                                 "\x1b[M !!", "o", "\x1bP1+r636F6C6F7273\x1b\\", "b"}) {
+    ASSERT_TRUE(program.sendAndWaitTaken(sent)) << ::testing::PrintToString(sent);
+  }
+  ASSERT_TRUE(program.waitForScreen("Type customer's name: ? Bob"));
+  Emulator emulator;
+  emulator.feed(program.output());
+  EXPECT_EQ(emulator.rowText(7).substr(45, 12), "Bob         ") << emulator.rowText(7);
+  EXPECT_EQ(emulator.cursor().col, 48);
+  program.send("\r");
+  ASSERT_TRUE(program.waitFor("Move to next field"));
+  expectEscapeEndsCleanly(program);
+}
+
 // Keys from redirected standard input drive the program while the screen is
 // drawn on the terminal; the end of the input, or an input closed from the
 // start ("<&-"), ends it: normally on the form, with failure 62 (input past
