@@ -133,9 +133,10 @@ std::vector<Terminal> allTerminals() {
   return setups;
 }
 
-// What shows must be the image: the glyph and background of every cell, the
-// foreground and blink where there is a glyph to see, and outside the image
-// nothing but blanks in the terminal's default colours.
+// What shows must be the image: the glyph, background and blink of every
+// cell (a terminal may show blink as a bright background), the foreground
+// where there is a glyph to see, and outside the image nothing but blanks in
+// the terminal's default colours.
 void expectShows(const Emulator& emulator, const ScreenImage& image, const RenderOptions& options,
                  const std::string& what) {
   int faults = 0;
@@ -158,8 +159,8 @@ void expectShows(const Emulator& emulator, const ScreenImage& image, const Rende
       const bool blank = glyph == U' ';
       const ColourMode mode = options.colours;
       const bool right = shown == glyph && colourIs(got.bg, (want.attribute >> 4) & 7, mode) &&
-                         (blank || (colourIs(got.fg, want.attribute & 15, mode) &&
-                                    got.attrs.blink == ((want.attribute & 0x80) != 0)));
+                         got.attrs.blink == ((want.attribute & 0x80) != 0) &&
+                         (blank || colourIs(got.fg, want.attribute & 15, mode));
       if (!right) {
         ADD_FAILURE() << what << ": cell " << row << "," << column << " char "
                       << int(want.character) << " attribute " << int(want.attribute);
@@ -408,17 +409,27 @@ TEST(RendererTest, OneChangedDigitCostsAFewBytes) {
   expectShows(emulator, image, options, "digit");
 }
 
-// A blank shows only its background: blanks whose foreground or blink
-// changes are not sent again.
-TEST(RendererTest, BlanksThatDifferOnlyInForegroundOrBlinkCostNothing) {
+// A blank shows its background and its blink, never its foreground: blanks
+// whose foreground changes are not sent again, blanks whose blink changes
+// are, and the blink shows.
+TEST(RendererTest, BlanksThatDifferOnlyInForegroundCostNothingInBlinkTheyAreSent) {
   const RenderOptions options = exactTerminal();
   TerminalView view;
+  Emulator emulator;
   ScreenImage image = formScreen();
-  renderFrame(view, image, options);
+  emulator.feed(renderFrame(view, image, options));
   for (Cell& cell : image.cells) {
-    if (cell.character == ' ') cell.attribute = static_cast<std::uint8_t>(cell.attribute ^ 0x8F);
+    if (cell.character == ' ') cell.attribute = static_cast<std::uint8_t>(cell.attribute ^ 0x0F);
   }
   EXPECT_EQ(renderFrame(view, image, options), "");
+  ASSERT_EQ(image.at(22, 21).character, ' ');
+  for (const char* step : {"blink on", "blink off"}) {
+    for (int column = 21; column <= 24; ++column) image.at(22, column).attribute ^= 0x80;
+    const std::string frame = renderFrame(view, image, options);
+    EXPECT_FALSE(frame.empty()) << step;
+    emulator.feed(frame);
+    expectShows(emulator, image, options, step);
+  }
 }
 
 bool holdsErase(const std::string& bytes, std::string_view final) {

@@ -25,6 +25,9 @@ constexpr std::size_t kUnsynchronizedMaximum = 256;
 
 bool blinks(int attribute) { return (attribute & 0x80) != 0; }
 int background(int attribute) { return attribute & 0x70; }
+// What a blank shows of its attribute: the background, and blink, which
+// some terminals show as a bright background. The foreground shows nowhere.
+int blankLook(int attribute) { return attribute & 0xF0; }
 
 void append(std::string& out, std::string_view separator, const std::string& part) {
   if (!out.empty()) out += separator;
@@ -76,31 +79,35 @@ std::string horizontalMove(int from, int to) {
 
 bool isBlank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
 
-// A blank shows only its background.
 bool looksAlike(const Cell& a, const Cell& b) {
-  if (isBlank(a) && isBlank(b)) return background(a.attribute) == background(b.attribute);
+  if (isBlank(a) && isBlank(b)) return blankLook(a.attribute) == blankLook(b.attribute);
   return a == b;
 }
 
 // Whether a shown cell looks the same written again in the pen `pen`.
 bool showsInPen(const Cell& cell, int pen) {
-  return isBlank(cell) ? background(cell.attribute) == background(pen) : cell.attribute == pen;
+  return isBlank(cell) ? blankLook(cell.attribute) == blankLook(pen) : cell.attribute == pen;
 }
 
-// The attribute most blank cells have: the colour to clear the screen in.
+// A blank an erase can make: erased cells take the pen's background, and
+// blink or not as the terminal chooses, so only steady blanks are erased.
+bool erasable(const Cell& cell) { return isBlank(cell) && !blinks(cell.attribute); }
+
+// The attribute most steady blank cells have: the colour to clear the
+// screen in.
 int commonBlankAttribute(const ScreenImage& image) {
   std::array<int, 256> counts{};
   for (const Cell& cell : image.cells) {
-    if (isBlank(cell)) ++counts[cell.attribute];
+    if (erasable(cell)) ++counts[cell.attribute];
   }
   return static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
 }
 
-// The attribute of a screen of blanks in one background, or -1.
+// The attribute of a screen of steady blanks in one background, or -1.
 int uniformBlankAttribute(const ScreenImage& image) {
   const int first = image.cells[0].attribute;
   for (const Cell& cell : image.cells) {
-    if (!isBlank(cell) || background(cell.attribute) != background(first)) return -1;
+    if (!erasable(cell) || background(cell.attribute) != background(first)) return -1;
   }
   return first;
 }
@@ -198,7 +205,7 @@ class FrameWriter {
   // only where the row ends at column 80.
   int renderChange(int row, int column) {
     const Cell& cell = image_.cells[index(row, column)];
-    if (isBlank(cell) && options_.backgroundColourErase) {
+    if (erasable(cell) && options_.backgroundColourErase) {
       const int run = blankRun(row, column, cell.attribute);
       int changedRun = run;
       while (changedRun > 1 && !differs(index(row, column + changedRun - 1))) --changedRun;
@@ -233,12 +240,12 @@ class FrameWriter {
     }
   }
 
-  // Blanks in the background of `attribute`, whatever their foreground.
+  // Blanks that look like one of `attribute`, whatever their foreground.
   int blankRun(int row, int column, int attribute) const {
     int run = 0;
     while (column + run <= kScreenColumns) {
       const Cell& cell = image_.cells[index(row, column + run)];
-      if (!isBlank(cell) || background(cell.attribute) != background(attribute)) break;
+      if (!isBlank(cell) || blankLook(cell.attribute) != blankLook(attribute)) break;
       ++run;
     }
     return run;
@@ -325,16 +332,16 @@ class FrameWriter {
     view_.wrapPending = false;
   }
 
-  // A blank needs only its background: the pen keeps its foreground and
-  // blink when the background is already right. Otherwise the pen becomes
-  // that of the next glyph to be written when it has the same background, or
-  // changes only its background.
+  // A blank needs only its look: the pen keeps its foreground when the
+  // background and blink are already right. Otherwise the pen becomes that
+  // of the next glyph to be written when it looks the same on a blank, or
+  // changes only its background and blink.
   void setBlankPen(int attribute, int nextGlyph) {
-    if (view_.pen >= 0 && background(view_.pen) == background(attribute)) return;
-    if (nextGlyph >= 0 && background(nextGlyph) == background(attribute)) {
+    if (view_.pen >= 0 && blankLook(view_.pen) == blankLook(attribute)) return;
+    if (nextGlyph >= 0 && blankLook(nextGlyph) == blankLook(attribute)) {
       setPen(nextGlyph);
     } else if (view_.pen >= 0) {
-      setPen((view_.pen & ~0x70) | background(attribute));
+      setPen((view_.pen & 0x0F) | blankLook(attribute));
     } else {
       setPen(attribute);
     }
