@@ -15,6 +15,7 @@
 #include "console/failure.h"
 #include "console/text_screen.h"
 #include "platform/system/cp437.h"
+#include "support/screen_text.h"
 #include "support/vterm_screen.h"
 
 namespace quobex {
@@ -473,6 +474,81 @@ TEST(RendererTest, ErasesNeverReachPastColumn80NorLoseTheirColour) {
     }
     if (!c.holds.empty()) {
       EXPECT_TRUE(holdsErase(frame, c.holds)) << what;
+    }
+  }
+}
+
+std::size_t countOf(const std::string& bytes, std::string_view part) {
+  std::size_t count = 0;
+  for (auto at = bytes.find(part); at != std::string::npos; at = bytes.find(part, at + 1)) ++count;
+  return count;
+}
+
+// After a result the form comes back: the two result rows and all below
+// them are the form's white. Where the screen ends at row 25 one erase to
+// its end does it; in a taller window the erases stop at column 80.
+TEST(RendererTest, TheRedrawAfterAResultErasesToTheScreensEndWhereItEndsThere) {
+  const auto& screens = programScreens();
+  std::size_t result = 0;
+  while (result + 1 < screens.size() &&
+         testing::rowText(screens[result], 23).find("kilobytes)") == std::string::npos) {
+    ++result;
+  }
+  ASSERT_LT(result + 1, screens.size());
+  std::size_t exactBytes = 0;
+  for (const int rows : {25, 26, 30}) {
+    RenderOptions options = exactTerminal();
+    options.rows = rows;
+    Emulator emulator(EmulatorOptions{rows, kScreenColumns, true});
+    TerminalView view;
+    for (std::size_t step = 0; step <= result; ++step) {
+      emulator.feed(renderFrame(view, screens[step], options));
+    }
+    const std::string frame = renderFrame(view, screens[result + 1], options);
+    emulator.feed(frame);
+    expectShows(emulator, screens[result + 1], options, "redraw " + std::to_string(rows));
+    EXPECT_EQ(holdsErase(frame, "J"), rows == 25) << rows << ::testing::PrintToString(frame);
+    if (rows == 25) {
+      exactBytes = frame.size();
+    } else {
+      EXPECT_LT(exactBytes, frame.size()) << rows;
+    }
+  }
+}
+
+// Text on a band of colour (the form's rows): the band is erased once and
+// the text written over it, where that is shorter than erasing and
+// skipping each gap; a gap of one blank is written as it is.
+TEST(RendererTest, TextOnABandOfColourIsWrittenOverOneErase) {
+  struct Case {
+    const char* what;
+    int first, last;                                 // the band's columns
+    std::vector<std::pair<int, std::string>> texts;  // column, text
+    const char* erase;                               // the one erase, or none
+  };
+  const Case cases[] = {
+      {"a form row", 3, 77, {{20, "Users"}, {50, "[   8 ]"}}, "\x1b[75X"},
+      {"two words", 19, 24, {{20, "ab"}, {23, "cd"}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const RenderOptions options = exactTerminal();
+    ScreenImage image;
+    for (Cell& cell : image.cells) cell = Cell{' ', 0x70};
+    TerminalView view;
+    Emulator emulator;
+    emulator.feed(renderFrame(view, image, options));
+    for (int column = c.first; column <= c.last; ++column) image.at(12, column) = Cell{' ', 0x1E};
+    for (const auto& [column, text] : c.texts) {
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        image.at(12, column + static_cast<int>(i)).character = static_cast<std::uint8_t>(text[i]);
+      }
+    }
+    const std::string frame = renderFrame(view, image, options);
+    emulator.feed(frame);
+    expectShows(emulator, image, options, c.what);
+    EXPECT_EQ(countOf(frame, "X"), c.erase ? 1u : 0u) << c.what << ::testing::PrintToString(frame);
+    if (c.erase) {
+      EXPECT_NE(frame.find(c.erase), std::string::npos) << c.what;
     }
   }
 }

@@ -126,6 +126,7 @@ class FrameWriter {
       clearIfWholeScreenBlank();
     }
     findNextGlyphs();
+    findUniformTails();
     hideCursorIfWanted();
     for (int row = 1; row <= kScreenRows; ++row) renderRow(row);
     placeCursor();
@@ -176,9 +177,29 @@ class FrameWriter {
   // (-1 none): the pen a blank is written in may as well suit it.
   void findNextGlyphs() {
     int next = -1;
+    lastChange_ = -1;
     for (int i = kCells - 1; i >= 0; --i) {
+      if (differs(i) && lastChange_ < 0) lastChange_ = i;
       if (differs(i) && !isBlank(image_.cells[i])) next = image_.cells[i].attribute;
       nextGlyph_[i] = next;
+    }
+  }
+
+  // For each cell, the look of the blanks from there to the end of the
+  // screen when they are all steady blanks of one look (-1 otherwise): there
+  // the rest of the screen may be erased at once.
+  void findUniformTails() {
+    int look = -1;
+    for (int i = kCells - 1; i >= 0; --i) {
+      const Cell& cell = image_.cells[i];
+      const bool continues =
+          erasable(cell) && (i == kCells - 1 || look == blankLook(cell.attribute));
+      look = continues ? blankLook(cell.attribute) : -1;
+      uniformTail_[i] = look;
+      if (look < 0) {
+        for (int j = i - 1; j >= 0; --j) uniformTail_[j] = -1;
+        break;
+      }
     }
   }
 
@@ -189,14 +210,106 @@ class FrameWriter {
     }
   }
 
-  void renderRow(int row) {
-    for (int column = 1; column <= kScreenColumns;) {
+  void renderRow(int row) { renderCells(row, 1, kScreenColumns, true); }
+
+  // Brings the changed cells of columns `first` to `last` up to date; returns
+  // the column after the last one covered. `trySpans`: where a run of
+  // blanks holds changed glyphs of its background, erasing the whole run
+  // first and writing the glyphs over it is tried too.
+  int renderCells(int row, int first, int last, bool trySpans) {
+    int column = first;
+    while (column <= last) {
       if (!differs(index(row, column))) {
         ++column;
         continue;
       }
-      column += renderChange(row, column);
+      const Span span = trySpans ? spanAt(row, column) : Span{};
+      column = span.last > 0 ? renderSpan(row, column, span) : column + renderChange(row, column);
     }
+    return column;
+  }
+
+  // Cells from a changed steady blank on that an erase in its look and the
+  // glyphs written over it can bring up to date: blanks of that look and
+  // changed glyphs on its background, up to the last changed one. None
+  // (last 0) without a glyph among them: a run of blanks alone is erased as
+  // it is.
+  struct Span {
+    int last = 0;
+    bool toRowEnd = false;  // every cell to column 80 belongs to it
+  };
+  Span spanAt(int row, int column) const {
+    const Cell& first = image_.cells[index(row, column)];
+    if (!options_.backgroundColourErase || !erasable(first)) return {};
+    const int look = blankLook(first.attribute);
+    Span span;
+    bool glyph = false;
+    int c = column;
+    for (; c <= kScreenColumns; ++c) {
+      const int i = index(row, c);
+      const Cell& cell = image_.cells[i];
+      const bool blank = erasable(cell) && blankLook(cell.attribute) == look;
+      const bool writtenOver =
+          !isBlank(cell) && background(cell.attribute) == background(look) && differs(i);
+      if (!blank && !writtenOver) break;
+      glyph = glyph || writtenOver;
+      if (differs(i)) span.last = c;
+    }
+    if (!glyph) return {};
+    span.toRowEnd = c > kScreenColumns && exactWidth();
+    return span;
+  }
+
+  // What the renderer knows of one row and the cursor, to try two ways.
+  struct RowState {
+    std::size_t bytes = 0;
+    int pen = -1, row = 0, column = 0;
+    bool wrapPending = false;
+    std::array<Cell, kScreenColumns> cells{};
+    std::array<bool, kScreenColumns> stale{};
+  };
+  RowState saveRow(int row) const {
+    RowState state{out_.size(), view_.pen, view_.row, view_.column, view_.wrapPending, {}, {}};
+    const int first = index(row, 1);
+    std::copy_n(view_.image.cells.begin() + first, kScreenColumns, state.cells.begin());
+    std::copy_n(stale_.begin() + first, kScreenColumns, state.stale.begin());
+    return state;
+  }
+  void restoreRow(int row, const RowState& state) {
+    view_.pen = state.pen;
+    view_.row = state.row;
+    view_.column = state.column;
+    view_.wrapPending = state.wrapPending;
+    const int first = index(row, 1);
+    std::copy(state.cells.begin(), state.cells.end(), view_.image.cells.begin() + first);
+    std::copy(state.stale.begin(), state.stale.end(), stale_.begin() + first);
+  }
+
+  // The span written cell by cell, and erased first then written: the
+  // erase is kept only where it is shorter, so that text stays in one piece
+  // where it costs the same.
+  int renderSpan(int row, int column, const Span& span) {
+    trying_ = true;
+    const RowState before = saveRow(row);
+    const int cellByCell = renderCells(row, column, span.last, false);
+    const std::string cellByCellBytes = out_.substr(before.bytes);
+    const RowState afterCellByCell = saveRow(row);
+    restoreRow(row, before);
+    out_.resize(before.bytes);
+    const int attribute = image_.cells[index(row, column)].attribute;
+    if (span.toRowEnd) {
+      erase(row, column, kScreenColumns - column + 1, attribute, "\x1b[K");
+    } else {
+      const int count = span.last - column + 1;
+      erase(row, column, count, attribute, sequence(count, 'X'));
+    }
+    const int erased = renderCells(row, column, span.last, false);
+    trying_ = false;
+    if (out_.size() - before.bytes < cellByCellBytes.size()) return erased;
+    restoreRow(row, afterCellByCell);
+    out_.resize(before.bytes);
+    out_ += cellByCellBytes;
+    return cellByCell;
   }
 
   // Brings the cell and perhaps a run of blanks after it up to date; returns
@@ -205,6 +318,10 @@ class FrameWriter {
   // only where the row ends at column 80.
   int renderChange(int row, int column) {
     const Cell& cell = image_.cells[index(row, column)];
+    if (erasable(cell) && options_.backgroundColourErase && erasesToScreenEnd(row, column)) {
+      erase(row, column, kCells - index(row, column), cell.attribute, "\x1b[J");
+      return kScreenColumns - column + 1;
+    }
     if (erasable(cell) && options_.backgroundColourErase) {
       const int run = blankRun(row, column, cell.attribute);
       int changedRun = run;
@@ -229,6 +346,14 @@ class FrameWriter {
     }
     writeGlyph(row, column);
     return 1;
+  }
+
+  // Whether the rest of the screen from this cell is blanks of its look and
+  // holds changes below this row, on a terminal whose screen ends there.
+  bool erasesToScreenEnd(int row, int column) const {
+    const int i = index(row, column);
+    return !trying_ && exactScreen() && lastChange_ > index(row, kScreenColumns) &&
+           uniformTail_[i] == blankLook(image_.cells[i].attribute);
   }
 
   void erase(int row, int column, int count, int attribute, const std::string& bytes) {
@@ -391,6 +516,9 @@ class FrameWriter {
   const RenderOptions& options_;
   std::array<bool, kCells> stale_{};
   std::array<int, kCells> nextGlyph_{};
+  std::array<int, kCells> uniformTail_{};
+  int lastChange_ = -1;  // the last cell that differs at the start of the frame
+  bool trying_ = false;  // a span is being tried two ways: no erase past its row
   std::string out_;
 };
 
