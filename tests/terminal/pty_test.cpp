@@ -239,7 +239,7 @@ TEST(TerminalPtyTest, RedirectedInputDrivesTheProgramUntilItEnds) {
 
 TEST(TerminalPtyTest, SmallTerminalShowsAMessageUntilItIsLargeEnough) {
   PtyProgram program(60, 20);
-  ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
+  ASSERT_TRUE(program.waitFor("at least 80 columns and 24 rows"));
   EXPECT_EQ(program.output().find("BRENDAVIK"), std::string::npos);
   program.resize(80, 25);
   ASSERT_TRUE(reachTheForm(program));
@@ -252,7 +252,7 @@ TEST(TerminalPtyTest, SmallTerminalShowsAMessageUntilItIsLargeEnough) {
 TEST(TerminalPtyTest, KeysWhileTheTerminalIsTooSmallAreDropped) {
   {
     PtyProgram program(60, 20);
-    ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
+    ASSERT_TRUE(program.waitFor("at least 80 columns and 24 rows"));
     // The lone ESCAPE may settle only after the resize.
     ASSERT_TRUE(program.sendAndWaitTaken("Zed\r\x1b"));
     program.resize(80, 25);
@@ -266,11 +266,11 @@ TEST(TerminalPtyTest, KeysWhileTheTerminalIsTooSmallAreDropped) {
   }
   {
     PtyProgram program(60, 20);
-    ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
+    ASSERT_TRUE(program.waitFor("at least 80 columns and 24 rows"));
     program.signal(SIGINT);
     // The break's report is shown as the message again; its prompt waits for
     // a key that the small terminal does not take.
-    ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
+    ASSERT_TRUE(program.waitFor("at least 80 columns and 24 rows"));
     program.signal(SIGTERM);
     const int status = program.waitForEnd();
     ASSERT_TRUE(WIFEXITED(status));

@@ -109,8 +109,8 @@ std::vector<Terminal> allTerminals() {
     int columns, rows;
     bool told;
   };
-  const Size sizes[] = {
-      {80, 25, true}, {100, 30, true}, {132, 43, true}, {80, 30, true}, {100, 30, false}};
+  const Size sizes[] = {{80, 25, true}, {100, 30, true}, {132, 43, true}, {80, 30, true},
+                        {80, 24, true}, {100, 24, true}, {100, 30, false}};
   std::vector<Terminal> setups;
   int n = 0;
   for (const Size& size : sizes) {
@@ -137,7 +137,8 @@ std::vector<Terminal> allTerminals() {
 // What shows must be the image: the glyph, background and blink of every
 // cell (a terminal may show blink as a bright background), the foreground
 // where there is a glyph to see, and outside the image nothing but blanks in
-// the terminal's default colours.
+// the terminal's default colours. A terminal of 24 rows shows the image's
+// first 24, and the cursor only there.
 void expectShows(const Emulator& emulator, const ScreenImage& image, const RenderOptions& options,
                  const std::string& what) {
   int faults = 0;
@@ -170,8 +171,9 @@ void expectShows(const Emulator& emulator, const ScreenImage& image, const Rende
     }
   }
   const DisplayCursor& cursor = image.cursor;
-  EXPECT_EQ(emulator.cursorVisible(), cursor.visible) << what;
-  if (cursor.visible) {
+  const bool cursorShown = cursor.visible && cursor.row <= emulator.rows();
+  EXPECT_EQ(emulator.cursorVisible(), cursorShown) << what;
+  if (cursorShown) {
     EXPECT_EQ(emulator.cursor().row, cursor.row - 1) << what;
     EXPECT_EQ(emulator.cursor().col, cursor.column - 1) << what;
     EXPECT_EQ(emulator.cursorShape(),

@@ -93,29 +93,40 @@ bool showsInPen(const Cell& cell, int pen) {
 // blink or not as the terminal chooses, so only steady blanks are erased.
 bool erasable(const Cell& cell) { return isBlank(cell) && !blinks(cell.attribute); }
 
-// The attribute most steady blank cells have: the colour to clear the
-// screen in.
-int commonBlankAttribute(const ScreenImage& image) {
+// The attribute most steady blank cells of the first `cells` have: the
+// colour to clear the screen in.
+int commonBlankAttribute(const ScreenImage& image, int cells) {
   std::array<int, 256> counts{};
-  for (const Cell& cell : image.cells) {
-    if (erasable(cell)) ++counts[cell.attribute];
+  for (int i = 0; i < cells; ++i) {
+    if (erasable(image.cells[i])) ++counts[image.cells[i].attribute];
   }
   return static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
 }
 
-// The attribute of a screen of steady blanks in one background, or -1.
-int uniformBlankAttribute(const ScreenImage& image) {
+// The attribute of the first `cells` when they are steady blanks in one
+// background, or -1.
+int uniformBlankAttribute(const ScreenImage& image, int cells) {
   const int first = image.cells[0].attribute;
-  for (const Cell& cell : image.cells) {
+  for (int i = 0; i < cells; ++i) {
+    const Cell& cell = image.cells[i];
     if (!erasable(cell) || background(cell.attribute) != background(first)) return -1;
   }
   return first;
 }
 
+// The rows of the image a terminal shows: all 25, or as many as it has.
+int shownRowsOf(const RenderOptions& options) {
+  return options.rows > 0 && options.rows < kScreenRows ? options.rows : kScreenRows;
+}
+
 class FrameWriter {
  public:
   FrameWriter(TerminalView& view, const ScreenImage& image, const RenderOptions& options)
-      : view_(view), image_(image), options_(options) {
+      : view_(view),
+        image_(image),
+        options_(options),
+        shownRows_(shownRowsOf(options)),
+        shownCells_(shownRows_ * kScreenColumns) {
     stale_.fill(!view.contentKnown);
   }
 
@@ -128,7 +139,7 @@ class FrameWriter {
     findNextGlyphs();
     findUniformTails();
     hideCursorIfWanted();
-    for (int row = 1; row <= kScreenRows; ++row) renderRow(row);
+    for (int row = 1; row <= shownRows_; ++row) renderRow(row);
     placeCursor();
     return std::move(out_);
   }
@@ -139,7 +150,10 @@ class FrameWriter {
     return stale_[i] || !looksAlike(view_.image.cells[i], image_.cells[i]);
   }
   bool exactWidth() const { return options_.columns == kScreenColumns; }
-  bool exactScreen() const { return exactWidth() && options_.rows == kScreenRows; }
+  // The terminal ends where the shown rows end: erases cannot spill.
+  bool exactScreen() const { return exactWidth() && options_.rows == shownRows_; }
+  // The cursor is shown where the program shows it and the terminal has its row.
+  bool cursorShown() const { return image_.cursor.visible && image_.cursor.row <= shownRows_; }
   bool clearsInColour() const { return options_.backgroundColourErase && exactScreen(); }
 
   // A terminal of the image's size that erases in colour is cleared in the
@@ -152,7 +166,7 @@ class FrameWriter {
       view_.pen = -1;
       return;
     }
-    clearInColour(commonBlankAttribute(image_));
+    clearInColour(commonBlankAttribute(image_, shownCells_));
   }
 
   void clearInColour(int attribute) {
@@ -166,10 +180,10 @@ class FrameWriter {
   // erase may cover the whole terminal.
   void clearIfWholeScreenBlank() {
     if (!clearsInColour()) return;
-    const int attribute = uniformBlankAttribute(image_);
+    const int attribute = uniformBlankAttribute(image_, shownCells_);
     if (attribute < 0) return;
     int changed = 0;
-    for (int i = 0; i < kCells; ++i) changed += differs(i) ? 1 : 0;
+    for (int i = 0; i < shownCells_; ++i) changed += differs(i) ? 1 : 0;
     if (changed >= kClearMinimum) clearInColour(attribute);
   }
 
@@ -178,7 +192,7 @@ class FrameWriter {
   void findNextGlyphs() {
     int next = -1;
     lastChange_ = -1;
-    for (int i = kCells - 1; i >= 0; --i) {
+    for (int i = shownCells_ - 1; i >= 0; --i) {
       if (differs(i) && lastChange_ < 0) lastChange_ = i;
       if (differs(i) && !isBlank(image_.cells[i])) next = image_.cells[i].attribute;
       nextGlyph_[i] = next;
@@ -190,10 +204,10 @@ class FrameWriter {
   // the rest of the screen may be erased at once.
   void findUniformTails() {
     int look = -1;
-    for (int i = kCells - 1; i >= 0; --i) {
+    for (int i = shownCells_ - 1; i >= 0; --i) {
       const Cell& cell = image_.cells[i];
       const bool continues =
-          erasable(cell) && (i == kCells - 1 || look == blankLook(cell.attribute));
+          erasable(cell) && (i == shownCells_ - 1 || look == blankLook(cell.attribute));
       look = continues ? blankLook(cell.attribute) : -1;
       uniformTail_[i] = look;
       if (look < 0) {
@@ -204,7 +218,7 @@ class FrameWriter {
   }
 
   void hideCursorIfWanted() {
-    if (!image_.cursor.visible && view_.cursorVisible != 0) {
+    if (!cursorShown() && view_.cursorVisible != 0) {
       out_ += "\x1b[?25l";
       view_.cursorVisible = 0;
     }
@@ -319,7 +333,7 @@ class FrameWriter {
   int renderChange(int row, int column) {
     const Cell& cell = image_.cells[index(row, column)];
     if (erasable(cell) && options_.backgroundColourErase && erasesToScreenEnd(row, column)) {
-      erase(row, column, kCells - index(row, column), cell.attribute, "\x1b[J");
+      erase(row, column, shownCells_ - index(row, column), cell.attribute, "\x1b[J");
       return kScreenColumns - column + 1;
     }
     if (erasable(cell) && options_.backgroundColourErase) {
@@ -498,7 +512,7 @@ class FrameWriter {
 
   void placeCursor() {
     const DisplayCursor& cursor = image_.cursor;
-    if (!cursor.visible) return;
+    if (!cursorShown()) return;
     const int style = cursorStyleFor(cursor.startLine, cursor.stopLine);
     if (style != view_.cursorStyle) {
       out_ += control(std::to_string(style), " q");
@@ -514,6 +528,8 @@ class FrameWriter {
   TerminalView& view_;
   const ScreenImage& image_;
   const RenderOptions& options_;
+  const int shownRows_;
+  const int shownCells_;
   std::array<bool, kCells> stale_{};
   std::array<int, kCells> nextGlyph_{};
   std::array<int, kCells> uniformTail_{};

@@ -22,9 +22,12 @@ struct RenderOptions {
   // Writing the last column leaves the cursor there until the next glyph,
   // which goes to column 1 of the next row (terminfo am and xenl).
   bool autoWrap = false;
-  // The terminal's size; 0 when it does not tell. Only a terminal exactly 80
-  // columns wide may be erased to the end of a row, and only one of exactly
-  // 80 x 25 cleared as a whole in colour.
+  // The terminal's size; 0 when it does not tell. A terminal of fewer than
+  // 25 rows shows that many rows of the image, from the top; nothing is
+  // written below them. Only a terminal exactly 80 columns wide may be erased
+  // to the end of a row, and only one that ends where the rows shown end
+  // (80 x 25, or 80 x 24 showing 24 rows) erased to its end or cleared as a
+  // whole in colour.
   int columns = 0;
   int rows = 0;
 };
