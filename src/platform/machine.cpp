@@ -32,7 +32,9 @@ RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities) {
   } else if (capabilities.colours >= 256) {
     options.colours = ColourMode::Indexed256;
   }
-  options.backgroundColourErase = capabilities.backgroundColourErase;
+  const char* term = std::getenv("TERM");
+  options.backgroundColourErase =
+      backgroundColourEraseUsable(term == nullptr ? "" : term, capabilities.backgroundColourErase);
   options.autoWrap = capabilities.wrapsAfterLastColumn;
   return options;
 }

@@ -3,6 +3,7 @@
 // again after every continue, the keyboard protocol and keypad-transmit mode
 // switched on and off, the cursor shape given back as the terminal told it,
 // the message of a small terminal.
+#include <cctype>
 #include <vector>
 
 #include "support/cursor_styles.h"
@@ -203,6 +204,31 @@ TEST(TerminalPtyTest, ControlStringsAndMouseReportsTypedIntoTheNameLeaveNoLetter
   program.send("\r");
   ASSERT_TRUE(program.waitFor("Move to next field"));
   expectEscapeEndsCleanly(program);
+}
+
+// Whether the bytes hold an erase of characters or of the rest of a row.
+bool holdsRowErase(const std::string& bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end]))) ++end;
+    if (end < bytes.size() && (bytes[end] == 'X' || bytes[end] == 'K')) return true;
+  }
+  return false;
+}
+
+// GNU screen with "defbce on" (TERM=screen-bce) shows cells erased with ECH
+// as line-drawing characters: there blanks are written, as under
+// TERM=screen; under xterm's entry the same screen is drawn with erases.
+TEST(TerminalPtyTest, UnderGnuScreensBceEntryBlanksAreWrittenNotErased) {
+  for (const std::string term : {"screen-bce", "screen-256color-bce", "xterm-256color"}) {
+    PtyOptions options;
+    options.term = term;
+    PtyProgram program(80, 25, nullptr, options);
+    ASSERT_TRUE(reachTheForm(program)) << term;
+    EXPECT_EQ(holdsRowErase(program.output()), term == "xterm-256color") << term;
+    expectEscapeEndsCleanly(program);
+  }
 }
 
 // Keys from redirected standard input drive the program while the screen is

@@ -620,6 +620,31 @@ TEST(RendererTest, AsciiFramesHoldNoByteAbove127) {
   EXPECT_EQ(cp437AsciiStandIn(205), '=');
 }
 
+// GNU screen's -bce entries say bce, but what screen erased with ECH comes
+// back as line-drawing characters: no erase is counted on there.
+TEST(RendererTest, BackgroundColourEraseIsCountedOnWhereTheEntrySaysSoButUnderGnuScreen) {
+  struct Case {
+    const char* term;
+    bool entryHasBce;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"xterm-256color", true, true},
+      {"tmux-256color", true, true},
+      {"linux", true, true},
+      {"screenplay", true, true},
+      {"screen-bce", true, false},
+      {"screen-256color-bce", true, false},
+      {"screen.xterm-256color", true, false},
+      {"screen", true, false},
+      {"screen", false, false},
+      {"xterm-256color", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(backgroundColourEraseUsable(c.term, c.entryHasBce), c.usable) << c.term;
+  }
+}
+
 TEST(RendererTest, CursorShapesMapOntoBlockUnderlineAndBar) {
   EXPECT_EQ(cursorStyleFor(1, 12), 1);  // the program's tall block
   EXPECT_EQ(cursorStyleFor(0, 7), 1);

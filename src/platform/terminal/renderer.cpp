@@ -540,6 +540,14 @@ class FrameWriter {
 
 }  // namespace
 
+bool backgroundColourEraseUsable(std::string_view term, bool entryHasBce) {
+  constexpr std::string_view kScreen = "screen";
+  const bool screen =
+      term.starts_with(kScreen) &&
+      (term.size() == kScreen.size() || term[kScreen.size()] == '-' || term[kScreen.size()] == '.');
+  return entryHasBce && !screen;
+}
+
 int cursorStyleFor(int startLine, int stopLine) {
   constexpr int kBlinkingBlock = 1, kBlinkingUnderline = 3, kBlinkingBar = 5;
   if (stopLine < startLine || startLine <= 2) return kBlinkingBlock;

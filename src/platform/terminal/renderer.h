@@ -49,6 +49,13 @@ struct TerminalView {
 // the view is updated to what the terminal shows afterwards.
 std::string renderFrame(TerminalView& view, const ScreenImage& image, const RenderOptions& options);
 
+// Whether the terminal named `term`, whose entry says `entryHasBce`, erases
+// in the pen's background as far as the renderer may count on it. GNU screen
+// with "defbce on" (its -bce entries) sends the cells it erased with ECH to
+// the outer terminal as line-drawing characters (dotted boxes in many
+// fonts): there blanks are written, as under its other entries.
+bool backgroundColourEraseUsable(std::string_view term, bool entryHasBce);
+
 // The cursor style (DECSCUSR) for a shape given as start and stop scan lines:
 // a tall block is a block, a thin line at the bottom an underline, and a
 // partial block such as the insert shape a bar.
