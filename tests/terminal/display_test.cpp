@@ -316,7 +316,12 @@ TEST(TerminalDisplayTest, EightyByTwentyFourShowsTheScreenAndTheKeyLineMovesItUp
     screen.setKeyLine(keyLine);
     screen.present();
     display.present(memory.shown());
-    emulator.feed(terminal.sent());
+    const std::string frame = terminal.sent();
+    emulator.feed(frame);
+    // After the first frame the rows move by scrolling: one row is drawn.
+    if (keyLine) {
+      EXPECT_LT(frame.size(), 100u) << ::testing::PrintToString(frame);
+    }
     const int moved = keyLine ? 1 : 0;
     for (int row = 1; row <= 24; ++row) {
       EXPECT_EQ(emulator.rowText(row), rowText(memory.shown(), row + moved)) << keyLine << row;

@@ -350,6 +350,39 @@ TEST(RendererTest, SequencesOfChangesShowExactly) {
   }
 }
 
+// The rows a terminal of 24 rows shows move up a row when the key line
+// comes on row 25 and down again: where the terminal is exactly 80 x 24 its
+// content is scrolled and the row that comes in drawn; anywhere else the
+// frame draws the moved rows; either way the rows shown are exact and
+// nothing outside changes.
+TEST(RendererTest, RowsMovedByAScrollShowExactly) {
+  ScreenImage keyLine = formScreen();
+  for (int column = 1; column <= kScreenColumns; ++column) keyLine.at(25, column) = Cell{' ', 0x43};
+  for (int key = 1; key <= 9; ++key) keyLine.at(25, 1 + (key - 1) * 8).character = '0' + key;
+  ScreenImage moved = keyLine;
+  std::copy(&keyLine.at(2, 1), keyLine.cells.data() + keyLine.cells.size(), moved.cells.data());
+  moved.cursor.row -= 1;
+  for (const Terminal& setup : allTerminals()) {
+    if (setup.terminal.rows != 24) continue;
+    Emulator emulator(setup.terminal);
+    TerminalView view;
+    emulator.feed(renderFrame(view, formScreen(), setup.render));
+    TerminalView unscrolled = view;
+    const std::size_t drawn = renderFrame(unscrolled, moved, setup.render).size();
+    const std::string up = renderFrame(view, moved, setup.render, 1);
+    emulator.feed(up);
+    expectShows(emulator, moved, setup.render, describe(setup) + " up");
+    const std::string down = renderFrame(view, formScreen(), setup.render, -1);
+    emulator.feed(down);
+    expectShows(emulator, formScreen(), setup.render, describe(setup) + " down");
+    if (setup.render.columns == kScreenColumns) {
+      EXPECT_LT(4 * up.size(), drawn) << describe(setup) << ::testing::PrintToString(up);
+      EXPECT_LT(4 * down.size(), drawn) << describe(setup) << ::testing::PrintToString(down);
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 // Every foreground on every background, blinking and steady.
 TEST(RendererTest, EveryColourIsThePcColourOrItsNearestStandIn) {
   ScreenImage image;

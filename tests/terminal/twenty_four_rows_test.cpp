@@ -97,10 +97,19 @@ struct Step {
   int firstRowAt24;  // the row of the 80 x 25 screen on the top row at 80 x 24
 };
 
-// Waits for the step's text, then for the output to go quiet.
+// Waits until a terminal of the program's size shows the step's text, then
+// for the output to go quiet.
 Shown afterStep(PtyProgram& program, int rows, const Step& step) {
-  if (!step.shows.empty()) {
-    EXPECT_TRUE(program.waitForScreen(step.shows)) << step.shows;
+  const auto deadline = Clock::now() + kDeadline;
+  for (;;) {
+    Emulator emulator(EmulatorOptions{rows, kScreenColumns, true});
+    emulator.feed(program.output());
+    if (step.shows.empty() || emulator.shows(step.shows)) break;
+    if (Clock::now() > deadline) {
+      ADD_FAILURE() << rows << " rows never show " << step.shows;
+      break;
+    }
+    program.waitFor("never sent", std::chrono::milliseconds(50));
   }
   program.waitFor("never sent", std::chrono::milliseconds(250));
   Emulator emulator(EmulatorOptions{rows, kScreenColumns, true});

@@ -222,8 +222,10 @@ void TerminalDisplay::paint() {
   }
   keepOwnCursorShape();
   const int firstRow = firstShownRow(*last_, size_.rows);
+  const int scrollBy = view_.contentKnown ? firstRow - shownFirstRow_ : 0;
+  shownFirstRow_ = firstRow;
   std::string bytes =
-      renderFrame(view_, firstRow == 1 ? *last_ : shownFrom(*last_, firstRow), render_);
+      renderFrame(view_, firstRow == 1 ? *last_ : shownFrom(*last_, firstRow), render_, scrollBy);
   if (bellPending_) {
     bytes += '\a';
     bellPending_ = false;

@@ -77,6 +77,7 @@ class TerminalDisplay final : public Display {
   RenderOptions render_;
   TerminalSize size_;
   std::optional<ScreenImage> last_;
+  int shownFirstRow_ = 1;  // the image's row the terminal's top row shows
   termios programModes_{};
   TerminalPhase phase_ = TerminalPhase::Waiting;
   std::string ownCursorShape_;

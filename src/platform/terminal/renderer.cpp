@@ -128,6 +128,10 @@ class FrameWriter {
         shownRows_(shownRowsOf(options)),
         shownCells_(shownRows_ * kScreenColumns) {
     stale_.fill(!view.contentKnown);
+    if (view.unknownRow > 0) {
+      std::fill_n(stale_.begin() + index(view.unknownRow, 1), kScreenColumns, true);
+    }
+    view.unknownRow = 0;
   }
 
   std::string render() {
@@ -555,10 +559,39 @@ int cursorStyleFor(int startLine, int stopLine) {
   return kBlinkingBar;
 }
 
-std::string renderFrame(TerminalView& view, const ScreenImage& image,
-                        const RenderOptions& options) {
+// What the terminal shows moved up (`by` 1) or down (-1) a row: a line feed
+// on the last row shown or a reverse index on the first. Only where the
+// terminal ends where the image and its rows shown end, so that nothing
+// outside them moves; elsewhere nothing is sent.
+std::string scrollShown(TerminalView& view, int by, const RenderOptions& options) {
+  const int rows = shownRowsOf(options);
+  if (by == 0 || !view.contentKnown || options.columns != kScreenColumns || options.rows != rows) {
+    return {};
+  }
+  Cell* first = &view.image.at(1, 1);
+  Cell* last = &view.image.at(rows, 1);
+  std::string out;
+  if (by > 0) {
+    out = absoluteMove(rows, 1) + "\n";
+    std::copy(first + kScreenColumns, last + kScreenColumns, first);
+    view.unknownRow = rows;
+    view.row = rows;
+  } else {
+    out = "\x1b[H\x1bM";
+    std::copy_backward(first, last, last + kScreenColumns);
+    view.unknownRow = 1;
+    view.row = 1;
+  }
+  view.column = 1;
+  view.wrapPending = false;
+  return out;
+}
+
+std::string renderFrame(TerminalView& view, const ScreenImage& image, const RenderOptions& options,
+                        int scrollBy) {
   const bool wholeScreen = !view.contentKnown;
-  std::string body = FrameWriter(view, image, options).render();
+  std::string body = scrollShown(view, scrollBy, options);
+  body += FrameWriter(view, image, options).render();
   view.image.cursor = image.cursor;
   view.image.border = image.border;
   if (!wholeScreen && body.size() <= kUnsynchronizedMaximum) return body;

@@ -43,11 +43,17 @@ struct TerminalView {
   int row = 0;               // terminal cursor; 0 unknown
   int column = 0;            // 81 just right of the image in a wider terminal
   bool wrapPending = false;  // at column 80, the next glyph wraps
+  int unknownRow = 0;        // a row scrolled in, whose cells are not known; 0 none
 };
 
 // The bytes for one frame (empty when the terminal already shows the image);
-// the view is updated to what the terminal shows afterwards.
-std::string renderFrame(TerminalView& view, const ScreenImage& image, const RenderOptions& options);
+// the view is updated to what the terminal shows afterwards. `scrollBy` 1
+// (-1): the image is mostly the last one moved up (down) a row, as when a
+// terminal of 24 rows starts (stops) showing row 25; where the terminal is
+// exactly as wide as the image and as tall as the rows shown, what it shows
+// is scrolled so, and only the row that comes in and the changes are drawn.
+std::string renderFrame(TerminalView& view, const ScreenImage& image, const RenderOptions& options,
+                        int scrollBy = 0);
 
 // Whether the terminal named `term`, whose entry says `entryHasBce`, erases
 // in the pen's background as far as the renderer may count on it. GNU screen
