@@ -63,6 +63,12 @@ void raiseStartupFailure(std::string_view text) {
   throw ProgramEnd{EndCause::Startup, 0, std::string(text), CallSite::at(0, 0), 0};
 }
 
+void raiseTerminalRefusal(std::string_view text) {
+  ProgramEnd end{EndCause::Startup, 0, std::string(text), CallSite::at(0, 0), 0};
+  end.aloneOnItsLine = true;
+  throw end;
+}
+
 void stopProgram() { throw ProgramEnd{EndCause::Normal, 0, {}, CallSite::at(0, 0), 0}; }
 
 void stopOnBreak() { throw ProgramEnd{EndCause::Break, 0, "*Break*", CallSite::at(0, 0), 0}; }

@@ -92,7 +92,7 @@ int finishProgram(const ProgramEnd& end, EndContext& context) {
 }
 
 int reportStartupFailure(const ProgramEnd& end, std::FILE* output) {
-  writeBytes(output, kLineEnd);
+  if (!end.aloneOnItsLine) writeBytes(output, kLineEnd);
   writeBytes(output, end.text);
   writeBytes(output, kLineEnd);
   return exitStatusFor(end);

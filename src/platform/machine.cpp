@@ -32,7 +32,9 @@ RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities) {
   } else if (capabilities.colours >= 256) {
     options.colours = ColourMode::Indexed256;
   }
-  options.backgroundColourErase = capabilities.backgroundColourErase;
+  const char* term = std::getenv("TERM");
+  options.backgroundColourErase =
+      backgroundColourEraseUsable(term == nullptr ? "" : term, capabilities.backgroundColourErase);
   options.autoWrap = capabilities.wrapsAfterLastColumn;
   return options;
 }
@@ -50,16 +52,27 @@ void openClosedStandardDescriptors() {
   }
 }
 
+// TERM as the refusal shows it: quoted, printable characters only, cut so
+// that the line fits 80 columns.
+std::string shownTermName(const char* term) {
+  if (term == nullptr || *term == '\0') return "unset";
+  constexpr std::size_t kLongest = 13;
+  const std::string_view name(term);
+  std::string shown = "\"";
+  for (const char c : name.substr(0, kLongest)) shown += (c > ' ' && c < 0x7F) ? c : '?';
+  if (name.size() > kLongest) shown += "...";
+  return shown + "\"";
+}
+
 // The terminal must be able to place the cursor: nothing is sent to one
-// that cannot, which would show the escape sequences as text.
+// that cannot, which would show the escape sequences as text. The refusal
+// is one line that fits 80 columns.
 TerminalCapabilities capabilitiesOf(int terminal) {
   const char* term = std::getenv("TERM");
   auto capabilities = readTerminalCapabilities(term, terminal);
   if (!capabilities || !capabilities->cursorAddressing) {
-    std::string name = "unset";
-    if (term != nullptr && *term != '\0') name = std::string("\"").append(term).append("\"");
-    raiseStartupFailure("QUOBEX needs a terminal that can place the cursor; TERM is " + name +
-                        ": set it to the name of such a terminal.");
+    raiseTerminalRefusal("QUOBEX needs a terminal that can place the cursor: TERM is " +
+                         shownTermName(term) + ".");
   }
   return *capabilities;
 }

@@ -72,6 +72,8 @@ class TmuxSession {
   // `stty -g` as it was before the program started and after it ended.
   std::string sttyBefore();
   std::string sttyAfter();
+  // The session's name, for tmux commands of a test's own.
+  const std::string& name() const { return name_; }
   // The temporary directory the program runs in.
   const std::string& directory() const { return directory_; }
   void resize(int columns, int rows);

@@ -38,9 +38,15 @@ TEST(AbusePtyTest, EveryWayOfStartingOnATerminalRunsAndEndsCleanly) {
 }
 
 // A terminal that cannot place the cursor would show escape sequences as
-// text: one line says what is needed, and nothing else is sent.
+// text: one line says what is needed, and nothing else is sent. The line
+// comes right below the shell's, with no empty line, and fits 80 columns
+// whatever TERM holds; a control character in TERM does not reach the
+// terminal.
 TEST(AbusePtyTest, ATerminalThatCannotPlaceTheCursorIsRefusedInOneLine) {
-  const std::optional<std::string> terms[] = {"dumb", std::nullopt, "no-such-terminal"};
+  const std::optional<std::string> terms[] = {"dumb", std::nullopt, "no-such-terminal",
+                                              "a-terminal-name-of-more-than-eighty-characters-"
+                                              "which-nobody-would-ever-choose-for-a-terminal",
+                                              "x\x1b[31m"};
   for (const auto& term : terms) {
     SCOPED_TRACE(term.value_or("TERM unset"));
     PtyOptions options;
@@ -53,6 +59,10 @@ TEST(AbusePtyTest, ATerminalThatCannotPlaceTheCursorIsRefusedInOneLine) {
               std::string::npos)
         << program.output();
     EXPECT_EQ(program.output().find('\x1b'), std::string::npos);
+    EXPECT_EQ(program.output().rfind("QUOBEX", 0), 0u) << program.output();
+    const std::size_t end = program.output().find("\r\n");
+    EXPECT_EQ(end + 2, program.output().size()) << program.output();
+    EXPECT_LT(end, 80u) << program.output();
     EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
   }
 }

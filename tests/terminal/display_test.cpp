@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/terminal/undo.h"
 #include "support/cursor_styles.h"
 #include "support/pseudo_terminal.h"
+#include "support/screen_text.h"
 #include "support/vterm_screen.h"
 
 namespace quobex {
@@ -240,6 +242,103 @@ TEST(TerminalDisplayTest, KeepsTheSignalKeysWhenAsked) {
   TerminalDisplay display(terminal.terminalSide(), options);
   EXPECT_EQ(terminal.modes().c_lflag & ISIG, static_cast<tcflag_t>(ISIG));
   EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO), 0u);
+}
+
+// 80 x 24 shows the screen: rows 1 to 24, and rows 2 to 25 while row 25
+// holds the function-key line; every row shown is the screen's, nothing
+// scrolls. Below 80 x 24 the message is shown instead.
+TEST(TerminalDisplayTest, EightyByTwentyFourShowsTheScreenAndTheKeyLineMovesItUp) {
+  PseudoTerminal terminal(80, 24);
+  TerminalDisplayOptions options;
+  options.askTerminal = false;
+  options.render.backgroundColourErase = true;
+  options.render.autoWrap = true;
+  TerminalDisplay display(terminal.terminalSide(), options);
+  EXPECT_TRUE(display.screenShown());
+  MemoryDisplay memory;
+  TextScreen screen(memory);
+  screen.setColours(0, 7);
+  screen.clearScreen();
+  for (int row = 1; row <= 24; ++row) {
+    screen.placeCursor(row, 3);
+    screen.writeText("row " + std::to_string(row));
+  }
+  screen.placeCursor(7, 46, 1, 1, 12);
+  Emulator emulator(EmulatorOptions{24, 80, true});
+  for (const bool keyLine : {false, true, false}) {
+    screen.setKeyLine(keyLine);
+    screen.present();
+    display.present(memory.shown());
+    const std::string frame = terminal.sent();
+    emulator.feed(frame);
+    // After the first frame the rows move by scrolling: one row is drawn.
+    if (keyLine) {
+      EXPECT_LT(frame.size(), 100u) << ::testing::PrintToString(frame);
+    }
+    const int moved = keyLine ? 1 : 0;
+    for (int row = 1; row <= 24; ++row) {
+      EXPECT_EQ(emulator.rowText(row), rowText(memory.shown(), row + moved)) << keyLine << row;
+    }
+    EXPECT_EQ(emulator.cursor().row, 6 - moved) << keyLine;
+    EXPECT_TRUE(emulator.cursorVisible());
+  }
+  display.restore();
+
+  PseudoTerminal small(80, 23);
+  TerminalDisplay tooSmall(small.terminalSide(), options);
+  EXPECT_FALSE(tooSmall.screenShown());
+  tooSmall.present(memory.shown());
+  const std::string shown = small.sent();
+  EXPECT_NE(shown.find("at least 80 columns and 24 rows"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("row 1"), std::string::npos) << shown;
+  tooSmall.restore();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::vector<std::string> wordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream stream(text);
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+// The message keeps its words whole: each line fits the terminal's width
+// with one column to spare, and holds the message's words in order; only a
+// word longer than the width is cut.
+TEST(TerminalDisplayTest, TheTooSmallMessageWrapsAtSpacesForTheWidthItHas) {
+  EXPECT_EQ(tooSmallMessage(TerminalSize{79, 30}),
+            "QUOBEX needs a terminal of at least 80 columns and 24 rows.\r\n"
+            "This one has 79 columns and 30 rows: please make it larger.");
+  for (const int columns : {60, 40, 25, 12, 5}) {
+    const std::string text =
+        "QUOBEX needs a terminal of at least 80 columns and 24 rows. "
+        "This one has " +
+        std::to_string(columns) + " columns and 10 rows: please make it larger.";
+    const std::string message = tooSmallMessage(TerminalSize{columns, 10});
+    std::string letters;
+    for (const std::string& line : linesOf(message)) {
+      EXPECT_LT(static_cast<int>(line.size()), columns) << columns << ": " << line;
+      EXPECT_FALSE(line.empty() || line.front() == ' ' || line.back() == ' ')
+          << columns << ": \"" << line << "\"";
+      for (const char c : line) letters += c == ' ' ? "" : std::string(1, c);
+    }
+    std::string wanted;
+    for (const char c : text) wanted += c == ' ' ? "" : std::string(1, c);
+    EXPECT_EQ(letters, wanted) << columns;
+    // No word is longer than 11 characters: at 12 columns and more all stay whole.
+    if (columns >= 12) {
+      EXPECT_EQ(wordsOf(message), wordsOf(text)) << columns;
+    }
+  }
 }
 
 // The window's size reaches the renderer: in a 100 x 30 window, with and

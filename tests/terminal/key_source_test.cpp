@@ -97,11 +97,16 @@ TEST_F(TerminalKeys, TheTerminalsAnswersGoToTheHooks) {
   TerminalHooks hooks;
   hooks.cursorStyleAnswered = [&styles](int style) { styles.push_back(style); };
   hooks.keyboardProtocolAnswered = [&protocolAnswers] { ++protocolAnswers; };
+  std::vector<ControlString> strings;
+  hooks.controlStringReceived = [&strings](const ControlString& s) { strings.push_back(s); };
   TerminalKeySource keys(slave_, signals_, hooks);
-  type("\x1b[?0u\x1bP1$r2 q\x1b\\\x1bP0$r\x1b\\\x1b[?62;22ca");
+  type("\x1b[?0u\x1bP1$r2 q\x1b\\\x1bP0$r\x1b\\\x1b]4;1;rgb:cdcd/0000/0000\x07\x1b[?62;22ca");
   EXPECT_EQ(keys.takeKey(), (KeyPair{'a', 0}));
   EXPECT_EQ(styles, std::vector<int>{2});
   EXPECT_EQ(protocolAnswers, 1);
+  EXPECT_EQ(strings,
+            (std::vector<ControlString>{{ControlStringKind::Dcs, "0$r"},
+                                        {ControlStringKind::Osc, "4;1;rgb:cdcd/0000/0000"}}));
   type("\x1bP");
   EXPECT_EQ(keys.takeKey(), (KeyPair{0, 25}));  // ALT+SHIFT+P
 }

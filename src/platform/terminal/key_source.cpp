@@ -64,6 +64,9 @@ void TerminalKeySource::decodeHeld() {
       case Decoded::Kind::CursorStyle:
         if (hooks_.cursorStyleAnswered) hooks_.cursorStyleAnswered(decoded.style);
         break;
+      case Decoded::Kind::ControlString:
+        if (hooks_.controlStringReceived) hooks_.controlStringReceived(decoded.string);
+        break;
       case Decoded::Kind::DeviceAttributes:
         break;
       case Decoded::Kind::NeedMore:
