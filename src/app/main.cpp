@@ -5,8 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -34,35 +32,6 @@
 namespace {
 
 using namespace quobex;
-
-// Printable ASCII only: the text reaches the screen and the failure line.
-std::string printable(std::string_view text) {
-  std::string shown;
-  for (const char c : text) shown += c >= ' ' && c <= '~' ? c : '?';
-  return shown;
-}
-
-// An exception nobody expected is an internal failure that says what it was.
-ProgramEnd unexpectedEnd(std::string_view what) {
-  return ProgramEnd{EndCause::Internal, 0, "Internal error: " + printable(what), CallSite::at(0, 0),
-                    0};
-}
-
-// Runs the program; every way out of it becomes the end that is reported.
-ProgramEnd runUntilEnd(Services& services, ProgramState& state) {
-  try {
-    runProgram(services, state);
-  } catch (const ProgramEnd& end) {
-    return end;
-  } catch (const std::bad_alloc&) {
-    return ProgramEnd{EndCause::Failure, failure::kOutOfMemory,
-                      std::string(failureText(failure::kOutOfMemory)), CallSite::at(0, 0), 0};
-  } catch (const std::exception& exception) {
-    return unexpectedEnd(exception.what());
-  } catch (...) {
-    return unexpectedEnd("an exception of unknown type");
-  }
-}
 
 // The form's end is the stop where one came before it: the program was asked
 // to end (a signal, the terminal lost) whatever it was doing then, and the
