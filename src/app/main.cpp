@@ -101,11 +101,17 @@ int runForm(RunContext& run) {
 
 // The command line's standard output and error, written whole; once a stop
 // came nothing more is written, and a write that waits ends with the stop.
+// Standard output's reader gone (a closed pipe) is a stop by SIGPIPE: the
+// command line ends quietly with 128 + SIGPIPE, as the signal's default
+// action would have ended it.
 CommandStreams standardStreams(StopSource& stop) {
+  stop.setEndsProgram(SIGPIPE, true);
   const auto writerOf = [&stop](int fd) {
     return [&stop, fd](std::string_view text) {
       if (stop.take() != 0) return kWriteStopped;
-      return writeAll(fd, text, stop, kNoDeadline);
+      const int error = writeAll(fd, text, stop, kNoDeadline);
+      if (error == EPIPE && fd == STDOUT_FILENO) stop.post(SIGPIPE);
+      return error;
     };
   };
   return {writerOf(STDOUT_FILENO), writerOf(STDERR_FILENO)};

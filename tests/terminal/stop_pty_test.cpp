@@ -66,6 +66,23 @@ TEST(StopPtyTest, TheCommandLineKeepsAnIgnoredHangUpIgnored) {
   EXPECT_NE(program.output().find("743.588"), std::string::npos);
 }
 
+// Standard output's reader gone: the command line ends quietly, as the
+// default action of SIGPIPE would have ended it, though the signal itself
+// is ignored so that the report's writes fail with their error instead.
+TEST(StopPtyTest, TheCommandLineEndsQuietlyWhenItsOutputsReaderIsGone) {
+  std::string rows = "users\n";
+  for (int i = 0; i < 20000; ++i) rows += "8\n";
+  PtyOptions options;
+  options.controllingTerminal = false;
+  options.outputToClosedPipe = true;
+  options.arguments = {"--batch", "-"};
+  PtyProgram program(80, 25, &rows, options);
+  const int status = program.waitForEnd();
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
+  EXPECT_EQ(program.output().find("quobex:"), std::string::npos) << program.output();
+}
+
 // A file the program may not grow: the command line reports the full disk
 // as the form does, and the old report stays as it was.
 TEST(StopPtyTest, UnderAFileSizeLimitTheCommandLineReportIsDiskFull) {
