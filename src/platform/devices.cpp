@@ -5,8 +5,12 @@
 
 namespace quobex {
 
-MachineDevices makeMachineDevices() {
-  return {std::make_unique<CupsPrinterPort>(), std::make_unique<ReportFileSystem>()};
+MachineDevices makeMachineDevices(RunContext& context) {
+  return makeMachineDevices(context.stop());
+}
+
+MachineDevices makeMachineDevices(StopSource& stop) {
+  return {std::make_unique<CupsPrinterPort>(stop), std::make_unique<ReportFileSystem>()};
 }
 
 }  // namespace quobex

@@ -1,10 +1,12 @@
 // The machine's printers and file system, as the program's output channels
-// use them.
+// use them, made from the run's context: every wait for a device watches
+// its stop.
 #pragma once
 
 #include <memory>
 
 #include "console/channel_device.h"
+#include "platform/run_context.h"
 
 namespace quobex {
 
@@ -13,6 +15,8 @@ struct MachineDevices {
   std::unique_ptr<FileSystem> files;      // report files, replaced whole
 };
 
-MachineDevices makeMachineDevices();
+MachineDevices makeMachineDevices(RunContext& context);
+// The same for a stop of the caller's own (tests).
+MachineDevices makeMachineDevices(StopSource& stop);
 
 }  // namespace quobex

@@ -1,16 +1,13 @@
 #include "platform/machine.h"
 
+#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "console/failure.h"
-#include "platform/system/cp437.h"
-#include "platform/system/system_calls.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/key_source.h"
@@ -22,9 +19,9 @@ namespace {
 
 // COLORTERM tells of 24-bit colour; the terminfo entry of 256 colours (else
 // the 16 every colour terminal has), of background-colour erase and wrap.
-RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities) {
+RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities, bool utf8) {
   RenderOptions options;
-  options.utf8 = localeIsUtf8();
+  options.utf8 = utf8;
   const char* colourTerm = std::getenv("COLORTERM");
   const std::string_view colours(colourTerm == nullptr ? "" : colourTerm);
   if (colours == "truecolor" || colours == "24bit") {
@@ -37,19 +34,6 @@ RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities) {
       backgroundColourEraseUsable(term == nullptr ? "" : term, capabilities.backgroundColourErase);
   options.autoWrap = capabilities.wrapsAfterLastColumn;
   return options;
-}
-
-// Standard input, output and error closed at the start (`quobex <&-`) are
-// opened on /dev/null: otherwise the first files the program opens, its
-// signal pipe among them, would take their places. A closed standard input
-// is so an empty redirected input.
-void openClosedStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    struct stat info {};
-    if (sys::fstat(fd, &info) == 0 || errno != EBADF) continue;
-    const int opened = sys::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (opened != fd) raiseStartupFailure();
-  }
 }
 
 // TERM as the refusal shows it: quoted, printable characters only, cut so
@@ -79,26 +63,21 @@ TerminalCapabilities capabilitiesOf(int terminal) {
 
 }  // namespace
 
-Machine openMachine() {
-  openClosedStandardDescriptors();
-  // The character set only: numbers keep the C locale's form.
-  std::setlocale(LC_CTYPE, "");
+Machine openMachine(RunContext& context) {
+  StopSource& stop = context.stop();
   Machine machine;
   machine.flags = readConsoleFlags();
-  machine.signals = std::make_unique<SignalWatch>();
-  if (!machine.signals->ready()) raiseStartupFailure();
   machine.terminal = FileDescriptor(openTerminal());
   // Keys from standard input take SIGINT as an end, the terminal's as a key.
-  setInterruptEndsProgram(machine.terminal.get() < 0 || !machine.flags.inputIsConsole);
+  stop.setEndsProgram(SIGINT, machine.terminal.get() < 0 || !machine.flags.inputIsConsole);
   if (machine.terminal.get() < 0) {
     machine.display = std::make_unique<MemoryDisplay>();
-    machine.keys =
-        std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(), TerminalHooks{});
+    machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, stop, TerminalHooks{});
     return machine;
   }
   const TerminalCapabilities capabilities = capabilitiesOf(machine.terminal.get());
   TerminalDisplayOptions options;
-  options.render = renderOptionsFor(capabilities);
+  options.render = renderOptionsFor(capabilities, context.characterSetIsUtf8());
   options.keepSignalKeys = !machine.flags.inputIsConsole;
   options.askTerminal = machine.flags.inputIsConsole;
   if (machine.flags.inputIsConsole) {
@@ -107,13 +86,14 @@ Machine openMachine() {
   }
   auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
   if (machine.flags.inputIsConsole) {
-    auto keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
-                                                    display->hooks());
-    keys->useDecoder(KeyDecoder(keyDecoderSettingsFor(capabilities.keys)));
+    auto keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), stop, display->hooks());
+    KeyDecoderSettings settings = keyDecoderSettingsFor(capabilities.keys);
+    settings.charset = TypedCharset(context.characterSet());
+    keys->useDecoder(KeyDecoder(std::move(settings)));
     machine.keys = std::move(keys);
   } else {
-    machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(),
-                                                    display->hooks(), machine.terminal.get());
+    machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, stop, display->hooks(),
+                                                    machine.terminal.get());
   }
   machine.display = std::move(display);
   return machine;

@@ -56,7 +56,8 @@ std::string pdfText(const fs::path& pdf) {
 
 // The failure the report ends with on the printer, 0 when it is written.
 int printReport(const std::string& customer) {
-  CupsPrinterPort printers;
+  StopSource stop;
+  CupsPrinterPort printers(stop);
   testing::FakeFileSystem files;
   OutputChannels channels(printers, files);
   const ServerProfile profile;

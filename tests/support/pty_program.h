@@ -53,6 +53,10 @@ struct PtyOptions {
   std::string workingDirectory;
   // NAME=value, set after the defaults (TERM, LANG).
   std::vector<std::string> environment;
+  // The program's arguments: none starts the form.
+  std::vector<std::string> arguments;
+  // Signals ignored when the program starts, as nohup and "trap ''" leave them.
+  std::vector<int> ignoredSignals;
 };
 
 // How long a test waits for what must come before it fails: generous, so
@@ -139,6 +143,12 @@ class PtyProgram {
   void closeTerminal() { pty_.closeMaster(); }
   void signal(int number) {
     if (pid_ > 0) ::kill(pid_, number);
+  }
+  pid_t pid() const { return pid_; }
+  // Closes standard input kept open (`keepInputOpen`): the input ends.
+  void closeInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
   }
   // Sets the terminal's modes from outside, as a shell does when it takes
   // the terminal back from a stopped job.
@@ -227,7 +237,13 @@ class PtyProgram {
       for (const std::string& setting : options.environment) {
         ::putenv(const_cast<char*>(setting.c_str()));
       }
-      ::execl(QUOBEX_BINARY, QUOBEX_BINARY, static_cast<char*>(nullptr));
+      for (const int ignored : options.ignoredSignals) ::signal(ignored, SIG_IGN);
+      std::vector<char*> argv{const_cast<char*>(QUOBEX_BINARY)};
+      for (const std::string& argument : options.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      }
+      argv.push_back(nullptr);
+      ::execv(QUOBEX_BINARY, argv.data());
       ::_exit(127);
     }
     // Like a shell that outlives a hang-up: the program alone hears of it.

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/terminal/signal_watch.h"
 #include "support/child_process.h"
 #include "support/offer_key.h"
 #include "support/pty_program.h"
@@ -93,15 +92,6 @@ TEST(AbusePtyTest, WithoutATerminalTermDoesNotMatter) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(printed.find("needs a terminal"), std::string::npos);
-}
-
-TEST(AbusePtyTest, ResizesWaitingTogetherAreOneRepaint) {
-  SignalWatch signals;
-  ASSERT_TRUE(signals.ready());
-  for (int i = 0; i < 50; ++i) ::raise(SIGWINCH);
-  ::raise(SIGTERM);
-  ::raise(SIGWINCH);
-  EXPECT_EQ(signals.take(), (std::vector<int>{SIGWINCH, SIGTERM}));
 }
 
 TEST(AbusePtyTest, AfterAResizeStormTheProgramStillAnswers) {

@@ -41,9 +41,9 @@ struct EndingSignal {
 
 TEST(TerminalPtyTest, EverySignalThatEndsTheProgramGivesTheTerminalBack) {
   const EndingSignal cases[] = {
-      {SIGTERM, true},  {SIGHUP, true},   {SIGSEGV, false}, {SIGABRT, false},
-      {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false}, {SIGVTALRM, false},
-      {SIGPROF, false}, {SIGXCPU, false}, {SIGSYS, false},
+      {SIGTERM, true},    {SIGHUP, true},   {SIGQUIT, true},  {SIGSEGV, false},
+      {SIGABRT, false},   {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false},
+      {SIGVTALRM, false}, {SIGPROF, false}, {SIGXCPU, false}, {SIGSYS, false},
   };
   for (const EndingSignal& signal : cases) {
     PtyProgram program(80, 25);

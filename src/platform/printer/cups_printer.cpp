@@ -375,8 +375,8 @@ class CupsPrinterJob final : public PrinterHandle {
 };
 
 // Asks the spooler for a new job on the default destination.
-PrinterOpening openJob(const CupsLibrary& cups) {
-  auto session = std::make_unique<SpoolerSession>(cups, SpoolerClock::now() + kSpoolerBound);
+PrinterOpening openJob(const CupsLibrary& cups, StopSource& stop) {
+  auto session = std::make_unique<SpoolerSession>(cups, stop, SpoolerClock::now() + kSpoolerBound);
   DeviceStatus status = DeviceCondition::NoPrinter;
   if (!session->connect()) {
     endOnSignal(*session);
@@ -401,7 +401,7 @@ PrinterOpening openJob(const CupsLibrary& cups) {
 PrinterOpening CupsPrinterPort::open(int) {
   if (!cups_) cups_ = loadCupsLibrary();
   if (!cups_) return {nullptr, DeviceCondition::NoPrinter};
-  return openJob(*cups_);
+  return openJob(*cups_, stop_);
 }
 
 }  // namespace quobex

@@ -10,6 +10,7 @@
 
 #include "console/channel_device.h"
 #include "platform/printer/cups_library.h"
+#include "platform/system/stop.h"
 
 namespace quobex {
 
@@ -22,9 +23,12 @@ inline constexpr std::chrono::milliseconds kJobFollowBound{2000};
 
 class CupsPrinterPort : public PrinterPort {
  public:
+  // Every wait for the spooler watches the stop.
+  explicit CupsPrinterPort(StopSource& stop) : stop_(stop) {}
   PrinterOpening open(int printerNumber) override;
 
  private:
+  StopSource& stop_;
   std::optional<CupsLibrary> cups_;
 };
 

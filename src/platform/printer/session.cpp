@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "platform/printer/address.h"
-#include "platform/system/system_calls.h"
-#include "platform/terminal/signal_watch.h"
 
 namespace quobex {
 
@@ -16,8 +14,9 @@ constexpr const char* kResource = "/";
 
 }  // namespace
 
-SpoolerSession::SpoolerSession(const CupsLibrary& cups, SpoolerClock::time_point deadline)
-    : cups_(cups), deadline_(deadline) {}
+SpoolerSession::SpoolerSession(const CupsLibrary& cups, StopSource& stop,
+                               SpoolerClock::time_point deadline)
+    : cups_(cups), stop_(stop), deadline_(deadline) {}
 
 SpoolerSession::~SpoolerSession() {
   if (http_ != nullptr) cups_.httpClose(http_);
@@ -27,7 +26,7 @@ int SpoolerSession::keepWaiting(http_t*, void* session) {
   return static_cast<const SpoolerSession*>(session)->mayWait() ? 1 : 0;
 }
 
-int SpoolerSession::endingSignal() const { return quobex::endingSignal(); }
+int SpoolerSession::endingSignal() const { return stop_.take(); }
 
 bool SpoolerSession::mayWait() const {
   return endingSignal() == 0 && SpoolerClock::now() < deadline_;
@@ -55,7 +54,7 @@ bool SpoolerSession::connect() {
   if (lookup == SpoolerLookup::NoAnswer || left == 0) return false;
   http_addrlist_t* addresses = lookup == SpoolerLookup::Found ? addresses_.data() : nullptr;
   http_ = cups_.httpConnect2(server, cups_.ippPort(), addresses, AF_UNSPEC, cups_.cupsEncryption(),
-                             1, left, endingSignalFlag());
+                             1, left, stop_.cancelFlag());
   if (http_ == nullptr) return false;
   cups_.httpSetTimeout(http_, kWaitSliceSeconds, keepWaiting, this);
   return true;
@@ -116,7 +115,7 @@ IppMessage SpoolerSession::send(IppMessage request, std::string_view document) {
   // (the peer's credentials on a local socket); no password is ever asked.
   if (status == HTTP_STATUS_UNAUTHORIZED &&
       cups_.cupsDoAuthentication(http_, "POST", kResource) == 0 && millisecondsLeft() > 0 &&
-      cups_.httpReconnect2(http_, millisecondsLeft(), endingSignalFlag()) == 0) {
+      cups_.httpReconnect2(http_, millisecondsLeft(), stop_.cancelFlag()) == 0) {
     response = exchange(request.get(), document, status);
   }
   if (response) return response;
@@ -137,7 +136,7 @@ IppMessage SpoolerSession::send(IppMessage request, std::string_view document) {
 
 void SpoolerSession::pause(std::chrono::milliseconds duration) const {
   const int milliseconds = std::min(static_cast<int>(duration.count()), millisecondsLeft());
-  if (milliseconds > 0 && endingSignal() == 0) sys::poll(nullptr, 0, milliseconds);
+  if (milliseconds > 0) pauseFor(std::chrono::milliseconds(milliseconds), stop_);
 }
 
 }  // namespace quobex

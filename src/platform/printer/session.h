@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/printer/cups_library.h"
+#include "platform/system/stop.h"
 
 namespace quobex {
 
@@ -34,7 +35,7 @@ enum class RequestFailure {
 
 class SpoolerSession {
  public:
-  SpoolerSession(const CupsLibrary& cups, SpoolerClock::time_point deadline);
+  SpoolerSession(const CupsLibrary& cups, StopSource& stop, SpoolerClock::time_point deadline);
   ~SpoolerSession();
   SpoolerSession(const SpoolerSession&) = delete;
   SpoolerSession& operator=(const SpoolerSession&) = delete;
@@ -63,6 +64,7 @@ class SpoolerSession {
   IppMessage exchange(ipp_t* request, std::string_view document, http_status_t& status);
 
   const CupsLibrary& cups_;
+  StopSource& stop_;
   SpoolerClock::time_point deadline_;
   std::vector<http_addrlist_t> addresses_;  // outlives http_
   http_t* http_ = nullptr;
