@@ -25,11 +25,13 @@
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/x_screen.h"
 
 namespace quobex {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace testing;  // the test support
 using Clock = std::chrono::steady_clock;
 
 // The PC colours the checks need, as the display defines them.
@@ -53,123 +55,6 @@ std::string hex(unsigned rgb) {
   char text[8];
   std::snprintf(text, sizeof text, "%06x", rgb);
   return text;
-}
-
-// Starts a program with extra environment, its output to `log`.
-pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-            const std::string& log) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int in = ::open("/dev/null", O_RDONLY);
-  if (out >= 0) {
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-  }
-  if (in >= 0) ::dup2(in, 0);
-  ::setsid();
-  for (const std::string& assignment : environment) ::putenv(const_cast<char*>(assignment.c_str()));
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  ::execvp(argv[0], argv.data());
-  std::_Exit(127);
-}
-
-void stop(pid_t& pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  for (int i = 0; i < 100; ++i) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-      pid = -1;
-      return;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  pid = -1;
-}
-
-// Whether the child has ended; an ended one is reaped and forgotten.
-bool exited(pid_t& pid) {
-  if (pid <= 0) return true;
-  if (::waitpid(pid, nullptr, WNOHANG) != pid) return false;
-  pid = -1;
-  return true;
-}
-
-// The output of a shell command, and whether it succeeded.
-bool capture(const std::string& command, std::string& output) {
-  output.clear();
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  return ::pclose(pipe) == 0;
-}
-
-// A virtual X server on a display it chooses itself and tells through
-// -displayfd once it takes connections, so suites running at once never
-// share one.
-class VirtualDisplay {
- public:
-  VirtualDisplay(const std::string& directory) {
-    const std::string numberFile = directory + "/xvfb.display";
-    // -noreset: the server would otherwise start over each time its last
-    // client leaves, refusing connections meanwhile.
-    pid_ = spawn(
-        {"sh", "-c", "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>\"$0\"",
-         numberFile},
-        {}, directory + "/xvfb.log");
-    const auto deadline = Clock::now() + 30s;
-    while (Clock::now() < deadline && !exited(pid_)) {
-      const std::string told = testing::fileBytes(numberFile);
-      if (!told.empty() && told.back() == '\n') {
-        display_ = ":" + told.substr(0, told.size() - 1);
-        break;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    if (display_.empty()) stop(pid_);
-  }
-  ~VirtualDisplay() { stop(pid_); }
-  VirtualDisplay(const VirtualDisplay&) = delete;
-  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-  bool ready() const { return !display_.empty(); }
-  const std::string& name() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-// A capture of the screen: 8-bit red, green, blue per pixel.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::string pixels;
-  unsigned at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-    return (static_cast<unsigned char>(pixels[i]) << 16) |
-           (static_cast<unsigned char>(pixels[i + 1]) << 8) |
-           static_cast<unsigned char>(pixels[i + 2]);
-  }
-};
-
-bool parsePortablePixmap(const std::string& data, Picture& picture) {
-  std::istringstream header(data);
-  std::string magic;
-  int maximum = 0;
-  header >> magic >> picture.width >> picture.height >> maximum;
-  if (magic != "P6" || maximum != 255 || !header) return false;
-  const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
-  const std::size_t size = static_cast<std::size_t>(picture.width) * picture.height * 3;
-  if (data.size() < start + size) return false;
-  picture.pixels = data.substr(start, size);
-  return true;
 }
 
 struct XtermOptions {
@@ -206,7 +91,7 @@ class XtermSession {
                  {"DISPLAY=" + display_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "COLORTERM="},
                  directory + "/xterm.log");
   }
-  ~XtermSession() { stop(pid_); }
+  ~XtermSession() { stopSession(pid_); }
   XtermSession(const XtermSession&) = delete;
   XtermSession& operator=(const XtermSession&) = delete;
 
