@@ -20,18 +20,14 @@ namespace quobex {
 
 namespace {
 
-// COLORTERM tells of 24-bit colour; the terminfo entry of 256 colours (else
-// the 16 every colour terminal has), of background-colour erase and wrap.
+// The colours the environment and the entry allow (the terminal may prove
+// more), background-colour erase and wrap from the entry.
 RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities) {
   RenderOptions options;
   options.utf8 = localeIsUtf8();
   const char* colourTerm = std::getenv("COLORTERM");
-  const std::string_view colours(colourTerm == nullptr ? "" : colourTerm);
-  if (colours == "truecolor" || colours == "24bit") {
-    options.colours = ColourMode::TrueColour;
-  } else if (capabilities.colours >= 256) {
-    options.colours = ColourMode::Indexed256;
-  }
+  options.colours = colourModeFor(ColourFacts{colourTerm == nullptr ? "" : colourTerm,
+                                              capabilities.trueColour, capabilities.colours});
   options.backgroundColourErase = capabilities.backgroundColourErase;
   options.autoWrap = capabilities.wrapsAfterLastColumn;
   return options;
@@ -88,6 +84,8 @@ Machine openMachine() {
   options.render = renderOptionsFor(capabilities);
   options.keepSignalKeys = !machine.flags.inputIsConsole;
   options.askTerminal = machine.flags.inputIsConsole;
+  options.askColours = options.render.colours == ColourMode::Ansi16;
+  options.cursorStyleReset = capabilities.cursorStyleReset;
   if (machine.flags.inputIsConsole) {
     options.keypadTransmitOn = capabilities.keypadTransmitOn;
     options.keypadTransmitOff = capabilities.keypadTransmitOff;
@@ -97,6 +95,9 @@ Machine openMachine() {
     auto keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
                                                     display->hooks());
     keys->useDecoder(KeyDecoder(keyDecoderSettingsFor(capabilities.keys)));
+    // The keys go before the display (Machine's order): no frame comes then.
+    display->useAnswerWait(
+        [source = keys.get()](Deadline deadline) { source->awaitDeviceAttributes(deadline); });
     machine.keys = std::move(keys);
   } else {
     machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(),

@@ -101,7 +101,7 @@ TEST(TerminalDisplayTest, TakesRawModeAsksForTheKeyboardProtocolAndGivesEverythi
   const std::string end = terminal.sent();
   EXPECT_NE(end.find("\x1b[<u"), std::string::npos);
   EXPECT_NE(end.find("\x1b[?25h"), std::string::npos);  // the cursor shown again
-  EXPECT_NE(end.find("\x1b[0m"), std::string::npos);    // normal colours
+  EXPECT_NE(end.find("\x1b[m"), std::string::npos);     // normal colours
   EXPECT_TRUE(terminal.modesAsBefore());
   display.restore();  // a second restore changes nothing
   EXPECT_EQ(terminal.sent(), "");

@@ -24,7 +24,8 @@ using namespace testing;  // the test support
 
 // The PC text colours by their definition, and the ANSI colour each is sent
 // as where a terminal has nothing better (brown comes out as yellow, the
-// bright colours as the bright ANSI ones).
+// bright colours as the bright ANSI ones). A brown background is red there:
+// bright white is unreadable on most terminals' yellow.
 struct PcColour {
   const char* name;
   unsigned rgb;
@@ -60,11 +61,14 @@ bool closeTo(unsigned rgb, int index) {
   return true;
 }
 
-bool colourIs(const VTermColor& colour, int pc, ColourMode mode) {
+constexpr int kBrown = 6, kAnsiRed = 1;
+
+bool colourIs(const VTermColor& colour, int pc, ColourMode mode, bool background = false) {
   const PcColour& want = kPcColours[pc];
   switch (mode) {
     case ColourMode::Ansi16:
-      return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == want.ansi;
+      return VTERM_COLOR_IS_INDEXED(&colour) &&
+             colour.indexed.idx == (background && pc == kBrown ? kAnsiRed : want.ansi);
     case ColourMode::Indexed256:
       return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx >= 16 &&
              closeTo(want.rgb, colour.indexed.idx);
@@ -157,7 +161,8 @@ void expectShows(const Emulator& emulator, const ScreenImage& image, const Rende
                                  : static_cast<char32_t>(cp437AsciiStandIn(want.character));
       const bool blank = glyph == U' ';
       const ColourMode mode = options.colours;
-      const bool right = shown == glyph && colourIs(got.bg, (want.attribute >> 4) & 7, mode) &&
+      const bool right = shown == glyph &&
+                         colourIs(got.bg, (want.attribute >> 4) & 7, mode, true) &&
                          (blank || (colourIs(got.fg, want.attribute & 15, mode) &&
                                     got.attrs.blink == ((want.attribute & 0x80) != 0)));
       if (!right) {
@@ -361,7 +366,7 @@ TEST(RendererTest, EveryColourIsThePcColourOrItsNearestStandIn) {
       const VTermScreenCell got = emulator.cell(1 + i / 80, 1 + i % 80);
       EXPECT_TRUE(colourIs(got.fg, i & 15, mode))
           << static_cast<int>(mode) << " foreground " << kPcColours[i & 15].name;
-      EXPECT_TRUE(colourIs(got.bg, (i >> 4) & 7, mode))
+      EXPECT_TRUE(colourIs(got.bg, (i >> 4) & 7, mode, true))
           << static_cast<int>(mode) << " background " << kPcColours[(i >> 4) & 7].name;
       EXPECT_EQ(got.attrs.blink, (i & 0x80) != 0);
     }
@@ -472,10 +477,15 @@ TEST(RendererTest, TheEndIsOneEraseOfTheKnownScreenWhereItCannotSpill) {
   const ScreenImage& end = programScreens().back();
   const ScreenImage& before = programScreens()[programScreens().size() - 2];
   TerminalView view;
-  renderFrame(view, before, exactTerminal());
+  Emulator emulator;
+  emulator.feed(renderFrame(view, before, exactTerminal()));
   const std::string exact = renderFrame(view, end, exactTerminal());
-  EXPECT_NE(exact.find("\x1b[2J"), std::string::npos) << ::testing::PrintToString(exact);
+  // From the top left, where the end's cursor then stands: CUP and ED 0.
+  EXPECT_NE(exact.find("\x1b[H\x1b[J"), std::string::npos) << ::testing::PrintToString(exact);
+  EXPECT_EQ(exact.find("\x1b[2J"), std::string::npos) << ::testing::PrintToString(exact);
   EXPECT_LT(exact.size(), 24u) << ::testing::PrintToString(exact);
+  emulator.feed(exact);
+  expectShows(emulator, end, exactTerminal(), "the end");
 
   RenderOptions wide = exactTerminal();
   wide.columns = 100;

@@ -212,6 +212,29 @@ std::optional<Step> cursorStyleAnswerStep(std::string_view bytes) {
   return Step{length, Decoded{Kind::CursorStyle, {}, style}};
 }
 
+// ESC P 0 + r, ESC P 1 + r (XTGETTCAP) or ESC ] 4 ; (OSC 4) at the front: an
+// answer string up to its end (ST or BEL; an ESC that starts anything else
+// ends it too), or need more; nothing when the bytes start no such answer.
+std::optional<Step> answerStringStep(std::string_view bytes) {
+  constexpr std::size_t kLongestAnswer = 256;
+  const bool dcs = bytes[1] == 'P';
+  if ((!dcs && bytes[1] != ']') || bytes.size() < 3) return std::nullopt;
+  const std::string_view start = dcs ? (bytes[2] == '0' ? "0+r" : "1+r") : "4;";
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    if (bytes.size() < 3 + i) return needMore();
+    if (bytes[2 + i] != start[i]) return std::nullopt;
+  }
+  const std::size_t end = bytes.find_first_of(dcs ? "\x1b" : "\x1b\a", 2);
+  if (end == std::string_view::npos || (bytes[end] == kEsc && end + 1 == bytes.size())) {
+    if (bytes.size() > kLongestAnswer) return dropped(bytes.size());
+    return needMore();
+  }
+  std::size_t length = end + 1;                                             // BEL
+  if (bytes[end] == kEsc) length = bytes[end + 1] == '\\' ? end + 2 : end;  // ST, or what follows
+  Decoded answer{Kind::TerminalString, {}, 0, bytes[1], std::string(bytes.substr(2, end - 2))};
+  return Step{length, std::move(answer)};
+}
+
 // Bytes starting with ESC.
 Step escapeStep(std::string_view bytes, const Reading& reading) {
   if (const auto step = listedStep(bytes, reading.listed)) return *step;
@@ -229,6 +252,9 @@ Step escapeStep(std::string_view bytes, const Reading& reading) {
   }
   if (!alt && bytes[1] == 'P') {
     if (const auto answer = cursorStyleAnswerStep(bytes)) return *answer;
+  }
+  if (!alt) {
+    if (const auto answer = answerStringStep(bytes)) return *answer;
   }
   if (bytes.size() < start + 3) {
     if (bytes[start + 1] == '[' || bytes[start + 1] == 'O') return needMore();

@@ -36,10 +36,13 @@ struct Decoded {
     KittyReply,        // the terminal answered the keyboard protocol query
     DeviceAttributes,  // the terminal answered the device attributes query
     CursorStyle,       // the terminal told its cursor style: `style`
+    TerminalString,    // an answer string: `introducer` ('P', ']') and `payload`
   };
   Kind kind = Kind::Nothing;
   KeyPair key;
   int style = 0;  // DECSCUSR style, for CursorStyle
+  char introducer = 0;
+  std::string payload{};
   friend bool operator==(const Decoded&, const Decoded&) = default;
 };
 

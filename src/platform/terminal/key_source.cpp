@@ -64,7 +64,11 @@ void TerminalKeySource::decodeHeld() {
       case Decoded::Kind::CursorStyle:
         if (hooks_.cursorStyleAnswered) hooks_.cursorStyleAnswered(decoded.style);
         break;
+      case Decoded::Kind::TerminalString:
+        if (hooks_.terminalString) hooks_.terminalString(decoded.introducer, decoded.payload);
+        break;
       case Decoded::Kind::DeviceAttributes:
+        deviceAttributesSeen_ = true;
         break;
       case Decoded::Kind::NeedMore:
       case Decoded::Kind::Nothing:
@@ -91,6 +95,14 @@ void TerminalKeySource::actOnSignals() {
     } else {
       actOnSignal(signal, hooks_);
     }
+  }
+}
+
+void TerminalKeySource::awaitDeviceAttributes(Deadline deadline) {
+  while (!deviceAttributesSeen_) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - WaitClock::now());
+    if (left.count() <= 0) return;
+    pump(static_cast<int>(left.count()));
   }
 }
 

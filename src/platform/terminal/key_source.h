@@ -9,6 +9,7 @@
 
 #include "console/failure.h"
 #include "console/key_source.h"
+#include "platform/system/stop.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/signal_watch.h"
 
@@ -23,6 +24,11 @@ class TerminalKeySource final : public KeySource {
   // Decodes with these settings (ESC delay, character set, the entry's key
   // strings) instead of the built-in ones.
   void useDecoder(KeyDecoder decoder) { decoder_ = std::move(decoder); }
+
+  // Reads until the terminal has answered the device attributes query (its
+  // answer comes after those of the start-up questions before it) or the
+  // deadline passes. Keys typed meanwhile wait to be taken.
+  void awaitDeviceAttributes(Deadline deadline);
 
   bool isRedirectedInput() const override { return false; }
   bool keyWaiting() override;
@@ -49,6 +55,7 @@ class TerminalKeySource final : public KeySource {
   std::optional<ProgramEnd> pendingEnd_;
   // Bytes read while the screen could not be shown are still held.
   bool typedUnseen_ = false;
+  bool deviceAttributesSeen_ = false;
   KeyDecoder decoder_;
   std::deque<KeyPair> keys_;
   std::chrono::steady_clock::time_point lastInput_;

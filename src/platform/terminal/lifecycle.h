@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 namespace quobex {
 
@@ -52,6 +53,8 @@ struct TerminalHooks {
   // False while the screen cannot be shown (the terminal is too small): the
   // keys typed then act unseen, so they are dropped.
   std::function<bool()> screenShown;
+  // An answer string: its introducer ('P' DCS, ']' OSC) and payload.
+  std::function<void(char, std::string_view)> terminalString;
 };
 
 }  // namespace quobex

@@ -147,9 +147,18 @@ class FrameWriter {
     clearInColour(commonBlankAttribute(image_));
   }
 
+  // Where the cursor is known, from the top left to the end of the screen
+  // (exactly 80 x 25 here): the move there and ED 0 cost no more than ED 2
+  // and the move back to the top left, where a cleared screen's cursor
+  // stands.
   void clearInColour(int attribute) {
     setBlankPen(attribute, -1);
-    out_ += "\x1b[2J";
+    if (view_.row != 0) {
+      moveTo(1, 1, false);
+      out_ += "\x1b[J";
+    } else {
+      out_ += "\x1b[2J";
+    }
     for (Cell& cell : view_.image.cells) cell = Cell{' ', static_cast<std::uint8_t>(view_.pen)};
     stale_.fill(false);
   }
@@ -368,7 +377,7 @@ class FrameWriter {
     const DisplayCursor& cursor = image_.cursor;
     if (!cursor.visible) return;
     const int style = cursorStyleFor(cursor.startLine, cursor.stopLine);
-    if (style != view_.cursorStyle) {
+    if (options_.cursorStyles && style != view_.cursorStyle) {
       out_ += control(std::to_string(style), " q");
       view_.cursorStyle = style;
     }

@@ -27,6 +27,9 @@ struct RenderOptions {
   // 80 x 25 cleared as a whole in colour.
   int columns = 0;
   int rows = 0;
+  // The cursor's style is set (DECSCUSR): off where the program could not
+  // give the terminal its own style back.
+  bool cursorStyles = true;
 };
 
 // What the terminal shows, as far as the renderer knows. A fresh view knows
