@@ -60,6 +60,7 @@ std::string hex(unsigned rgb) {
 struct XtermOptions {
   int columns = 100;
   int rows = 30;
+  std::string term = "xterm-256color";
   // Shell commands run in the window before and after the program, with
   // their output on the terminal.
   std::string before;
@@ -83,7 +84,7 @@ class XtermSession {
                   "-geometry", geometry,
                   "-bg",       "#" + hex(kTerminalBackground),
                   "-fg",       "#" + hex(kTerminalForeground),
-                  "-tn",       "xterm-256color",
+                  "-tn",       options.term,
                   "-T",        "quobex-xterm-test",
                   "-hold",     "-e",
                   "sh",        "-c",
@@ -138,6 +139,18 @@ class XtermSession {
     return colours;
   }
   unsigned background(int row, int column) const { return cellColours(row, column).front(); }
+  // How well the glyphs of the cells read on their background: the colour
+  // that stands out most from the most frequent one.
+  double contrast(int row, int firstColumn, int lastColumn) const {
+    std::map<unsigned, int> counts;
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+      for (const unsigned colour : cellColours(row, column)) ++counts[colour];
+    }
+    const unsigned ground = background(row, firstColumn);
+    double best = 1;
+    for (const auto& entry : counts) best = std::max(best, contrastRatio(entry.first, ground));
+    return best;
+  }
   bool shows(int row, int column, unsigned pcForeground) const {
     for (const unsigned colour : cellColours(row, column)) {
       if (near(colour, pcForeground)) return true;
@@ -289,6 +302,33 @@ TEST_F(ProgramInXterm, ColoursOfThePcPaletteInsideTheScreenAndNothingOutsideIt) 
       << "xterm did not tell its cursor style: " << ::testing::PrintToString(fileText(answerFile));
   EXPECT_NE(fileText(answerFile).find("\x1bP1$r4 q"), std::string::npos)
       << ::testing::PrintToString(fileText(answerFile));
+}
+
+// Under Debian's default TERM=xterm, an entry of 8 colours, xterm is asked
+// and tells of its 256-colour palette: the result rows and the blinking
+// "(y/n)", bright white on brown, read at 4.5:1 or better (1.7:1 on the
+// ANSI yellow that brown would otherwise be).
+TEST_F(ProgramInXterm, UnderTermXtermTheResultRowsReadAtLeastAsWellAsWcagAsks) {
+  XtermOptions options;
+  options.term = "xterm";
+  XtermSession xterm(*display_, directory_, options);
+  ASSERT_TRUE(xterm.waitUntil([&] { return near(xterm.background(2, 21), kPcWhite); }))
+      << "the program's screen never showed: " << xterm.lastCapture();
+  xterm.key("Return");
+  ASSERT_TRUE(xterm.waitUntil([&] { return xterm.shows(5, 20, kPcYellow); }));
+  xterm.key("Return");
+  // The question blinks: some capture shows its letters.
+  EXPECT_TRUE(xterm.waitUntil([&] { return xterm.contrast(22, 60, 64) >= 4.5; }, 10s))
+      << "(y/n) at " << xterm.contrast(22, 60, 64) << ":1 on " << hex(xterm.background(22, 60));
+  xterm.key("y");
+  ASSERT_TRUE(xterm.waitUntil([&] { return xterm.shows(22, 25, kPcBrightWhite); }))
+      << "the result rows never showed";
+  for (const int row : {22, 23}) {
+    EXPECT_GE(xterm.contrast(row, 25, 55), 4.5)
+        << "row " << row << " on " << hex(xterm.background(row, 30));
+  }
+  xterm.key("x Escape");
+  ASSERT_TRUE(xterm.waitUntil([&] { return xterm.status() == "0"; })) << "the program did not end";
 }
 
 // In a window of exactly 80 x 25 the rows' blank tails are erased through

@@ -286,6 +286,57 @@ TEST(KeyDecoderTest, TerminalRepliesAreToldApartFromKeys) {
   EXPECT_EQ(typedAhead.next(0).kind, Kind::DeviceAttributes);
 }
 
+// The answers to the colour questions come whole, with their payload, up to
+// ST or BEL (or ESC alone: urxvt ends its answers to ST-ended questions so),
+// in one read or in pieces; the keys after them stay keys, and ESC ] or
+// ESC P that start no answer are read at once as before.
+TEST(KeyDecoderTest, AnswerStringsComeWholeWithTheirPayload) {
+  struct AnswerCase {
+    std::string bytes;
+    char introducer;
+    std::string payload;
+    std::vector<KeyPair> keysAfter;
+  };
+  const AnswerCase cases[] = {
+      {"\x1bP1+r636f6c6f7273=323536\x1b\\a", 'P', "1+r636f6c6f7273=323536", {character('a')}},
+      {"\x1bP0+r524742\x1b\\", 'P', "0+r524742", {}},
+      {"\x1bP0+r\x1b\\", 'P', "0+r", {}},
+      {"\x1b]4;255;rgb:eeee/eeee/eeee\a", ']', "4;255;rgb:eeee/eeee/eeee", {}},
+      {"\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\x", ']', "4;255;rgb:eeee/eeee/eeee", {character('x')}},
+      {"\x1b]4;3;rgb:cdcd/cdcd/0000\x1b\x1b[A", ']', "4;3;rgb:cdcd/cdcd/0000", {special(72)}},
+  };
+  for (const AnswerCase& c : cases) {
+    for (const std::size_t split : {c.bytes.size(), std::size_t{3}, c.bytes.size() / 2}) {
+      const std::string what =
+          ::testing::PrintToString(c.bytes) + " split at " + std::to_string(split);
+      KeyDecoder decoder;
+      decoder.feed(c.bytes.substr(0, split));
+      Decoded first = decoder.next(0);
+      if (split < c.bytes.size()) {
+        EXPECT_EQ(first.kind, Kind::NeedMore) << what;
+        decoder.feed(c.bytes.substr(split));
+        first = decoder.next(0);
+      }
+      EXPECT_EQ(first.kind, Kind::TerminalString) << what;
+      EXPECT_EQ(first.introducer, c.introducer) << what;
+      EXPECT_EQ(first.payload, c.payload) << what;
+      expectKeys(keysOf(decoder), c.keysAfter, c.bytes);
+    }
+  }
+  runTable({
+      {"\x1bP", {special(25)}},      // ALT+P
+      {"\x1b]x", {character('x')}},  // ALT+] (no PC key), then x
+  });
+  // An answer that never ends is thrown away once it is too long, and the
+  // keys after it come.
+  KeyDecoder endless;
+  endless.feed("\x1b]4;" + std::string(300, '1'));
+  EXPECT_EQ(endless.next(0).kind, Kind::Nothing);
+  EXPECT_EQ(endless.held(), 0u);
+  endless.feed("b");
+  expectKeys(keysOf(endless), {character('b')}, "after the endless answer");
+}
+
 TEST(KeyDecoderTest, LoneEscapeWaitsForTheTimeout) {
   KeyDecoder decoder;
   decoder.feed("\x1b");

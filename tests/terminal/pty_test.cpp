@@ -199,6 +199,53 @@ TEST(TerminalPtyTest, TheCursorStyleTheTerminalToldIsGivenBackAndNoOtherBeforeTh
   }
 }
 
+// Under an entry of 8 colours (Debian's TERM=xterm) the terminal is asked
+// for more. What its answers prove paints the screen from the first frame:
+// 256 colours (XTGETTCAP colors, or an OSC 4 palette entry 255), 24-bit
+// colour (XTGETTCAP RGB); nothing proved, or no answer at all, the 16 ANSI
+// colours. The program waits for no answer for long, and keys typed along
+// with the answers are kept.
+TEST(TerminalPtyTest, AnEntryOfFewColoursHasTheTerminalAskedForMore) {
+  constexpr std::string_view kDeviceAttributes = "\x1b[?64;1c";
+  struct Case {
+    const char* name;
+    std::string answer;
+    int titleBackground;  // the palette entry; -1: 24-bit
+  };
+  const Case cases[] = {
+      {"palette entry 255", "\x1b]4;255;rgb:eeee/eeee/eeee\a", 248},
+      {"colors", "\x1bP1+r636f6c6f7273=323536\x1b\\", 248},
+      {"RGB", "\x1bP1+r524742\x1b\\", -1},
+      {"nothing proved", "\x1bP0+r\x1b\\\x1bP0+r\x1b\\", 7},
+      {"no answer", "", 7},
+  };
+  for (const Case& c : cases) {
+    PtyOptions options;
+    options.term = "xterm";
+    PtyProgram program(80, 25, nullptr, options);
+    ASSERT_TRUE(program.waitFor("\x1b]4;255;?\a\x1b[c")) << c.name;
+    if (std::string_view(c.name) != "no answer") {
+      program.send(c.answer + std::string(kDeviceAttributes) + "Zed");
+    }
+    ASSERT_TRUE(reachTheNamePrompt(program)) << c.name;
+    Emulator emulator;
+    emulator.feed(program.output());
+    const VTermScreenCell title = emulator.cell(2, 21);
+    if (c.titleBackground < 0) {
+      EXPECT_TRUE(VTERM_COLOR_IS_RGB(&title.bg)) << c.name;
+      EXPECT_EQ(title.bg.rgb.red, 0xAA) << c.name;
+    } else {
+      EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&title.bg)) << c.name;
+      EXPECT_EQ(title.bg.indexed.idx, c.titleBackground) << c.name;
+    }
+    if (std::string_view(c.name) != "no answer") {
+      EXPECT_TRUE(program.waitForScreen("Type customer's name: ? Zed")) << c.name;
+    }
+    program.signal(SIGTERM);
+    program.waitForEnd();
+  }
+}
+
 // Keys from redirected standard input drive the program while the screen is
 // drawn on the terminal; the end of the input, or an input closed from the
 // start ("<&-"), ends it: normally on the form, with failure 62 (input past

@@ -213,8 +213,8 @@ std::optional<Step> cursorStyleAnswerStep(std::string_view bytes) {
 }
 
 // ESC P 0 + r, ESC P 1 + r (XTGETTCAP) or ESC ] 4 ; (OSC 4) at the front: an
-// answer string up to its end (ST or BEL; an ESC that starts anything else
-// ends it too), or need more; nothing when the bytes start no such answer.
+// answer string up to its end (ST or BEL; urxvt ends answers with ESC alone),
+// or need more; nothing when the bytes start no such answer.
 std::optional<Step> answerStringStep(std::string_view bytes) {
   constexpr std::size_t kLongestAnswer = 256;
   const bool dcs = bytes[1] == 'P';
@@ -229,8 +229,8 @@ std::optional<Step> answerStringStep(std::string_view bytes) {
     if (bytes.size() > kLongestAnswer) return dropped(bytes.size());
     return needMore();
   }
-  std::size_t length = end + 1;                                             // BEL
-  if (bytes[end] == kEsc) length = bytes[end + 1] == '\\' ? end + 2 : end;  // ST, or what follows
+  // BEL, ESC alone, or ESC \\.
+  const std::size_t length = end + (bytes[end] == kEsc && bytes[end + 1] == '\\' ? 2 : 1);
   Decoded answer{Kind::TerminalString, {}, 0, bytes[1], std::string(bytes.substr(2, end - 2))};
   return Step{length, std::move(answer)};
 }
