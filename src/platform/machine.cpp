@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "console/failure.h"
-#include "platform/system/cp437.h"
 #include "platform/system/system_calls.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/display.h"
@@ -24,7 +23,7 @@ namespace {
 // more), background-colour erase and wrap from the entry.
 RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities) {
   RenderOptions options;
-  options.utf8 = localeIsUtf8();
+  options.glyphs = localeGlyphEncoding();
   const char* colourTerm = std::getenv("COLORTERM");
   options.colours = colourModeFor(ColourFacts{colourTerm == nullptr ? "" : colourTerm,
                                               capabilities.trueColour, capabilities.colours});

@@ -101,7 +101,7 @@ struct Terminal {
 std::string describe(const Terminal& setup) {
   const RenderOptions& render = setup.render;
   const char* colours[] = {"16 colours", "256 colours", "24-bit"};
-  return std::string(render.utf8 ? "utf8 " : "ascii ") + colours[static_cast<int>(render.colours)] +
+  return render.glyphs.name() + " " + colours[static_cast<int>(render.colours)] +
          (render.backgroundColourErase ? " bce" : " no-bce") + (render.autoWrap ? " wrap" : "") +
          " " + std::to_string(setup.terminal.columns) + "x" + std::to_string(setup.terminal.rows) +
          (render.columns == 0 ? " (size untold)" : "");
@@ -122,7 +122,7 @@ std::vector<Terminal> allTerminals() {
       for (const bool bce : {true, false}) {
         for (const bool wrap : {true, false}) {
           Terminal setup;
-          setup.render.utf8 = ++n % 3 != 0;
+          setup.render.glyphs = ++n % 3 != 0 ? GlyphEncoding() : GlyphEncoding::ascii();
           setup.render.colours = colours;
           setup.render.backgroundColourErase = bce;
           setup.render.autoWrap = wrap;
@@ -156,7 +156,7 @@ void expectShows(const Emulator& emulator, const ScreenImage& image, const Rende
         continue;
       }
       const Cell& want = image.at(row, column);
-      const char32_t glyph = options.utf8
+      const char32_t glyph = options.glyphs.name() == "UTF-8"
                                  ? codePointOf(cp437Glyph(want.character))
                                  : static_cast<char32_t>(cp437AsciiStandIn(want.character));
       const bool blank = glyph == U' ';
@@ -534,7 +534,7 @@ TEST(RendererTest, LargeFramesAreSynchronizedAndSmallOnesSentBare) {
 
 TEST(RendererTest, AsciiFramesHoldNoByteAbove127) {
   RenderOptions options = exactTerminal();
-  options.utf8 = false;
+  options.glyphs = GlyphEncoding::ascii();
   TerminalView view;
   const std::string frame = renderFrame(view, everyCodeAndAttribute(), options);
   for (const char byte : frame) EXPECT_LT(static_cast<unsigned char>(byte), 0x80);

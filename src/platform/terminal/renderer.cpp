@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/system/cp437.h"
-
 namespace quobex {
 
 namespace {
@@ -258,10 +256,7 @@ class FrameWriter {
     stale_[i] = false;
   }
 
-  std::string glyph(std::uint8_t code) const {
-    if (options_.utf8) return std::string(cp437Glyph(code));
-    return std::string(1, cp437AsciiStandIn(code));
-  }
+  std::string glyph(std::uint8_t code) const { return std::string(options_.glyphs.bytes(code)); }
 
   void writeGlyph(int row, int column) {
     const int i = index(row, column);

@@ -9,11 +9,12 @@
 
 #include "console/screen_image.h"
 #include "platform/terminal/colours.h"
+#include "platform/terminal/glyph_encoding.h"
 
 namespace quobex {
 
 struct RenderOptions {
-  bool utf8 = true;  // glyphs in UTF-8, else ASCII stand-ins
+  GlyphEncoding glyphs;  // how each glyph is written: UTF-8 unless told
   ColourMode colours = ColourMode::Ansi16;
   // The terminal erases in the pen's background colour (terminfo bce).
   // Without it erased cells take the terminal's default colours, so blanks
