@@ -64,7 +64,11 @@ struct Terminal {
   std::string name;
   std::string binary;  // what must be installed
   std::function<std::vector<std::string>(const std::string& command)> arguments;
+  std::string before = "";  // a shell command run in the window before the program
 };
+
+// What a user may have set before the program: a steady underline cursor.
+constexpr const char* kSteadyUnderline = "printf '\\033[4 q'";
 
 std::vector<std::string> inXterm(std::vector<std::string> inside) {
   std::vector<std::string> arguments{"xterm", "-geometry", "100x30+0+0", "-e"};
@@ -156,6 +160,25 @@ std::vector<Terminal> terminals(const std::string& directory) {
          return inXterm({"tmux", "-L", "quobex-contrast", "-f", "/dev/null", "new-session", c});
        }},
   };
+  // Beyond the defaults: urxvt under its 88-colour entry, and a cursor the
+  // user set in the terminals that tell it, have a reset for it, or neither.
+  const auto named = [&list](const std::string& name) {
+    return *std::find_if(list.begin(), list.end(),
+                         [&](const Terminal& t) { return t.name == name; });
+  };
+  Terminal urxvt88 = named("urxvt");
+  urxvt88.name = "urxvt 88";
+  urxvt88.arguments = [](const std::string& c) {
+    return std::vector<std::string>{
+        "urxvt", "-tn", "rxvt-unicode", "-geometry", "100x30+0+0", "-e", "sh", "-c", c};
+  };
+  list.push_back(urxvt88);
+  for (const char* name : {"xterm", "st", "urxvt"}) {
+    Terminal underline = named(name);
+    underline.name += " underline";
+    underline.before = kSteadyUnderline;
+    list.push_back(underline);
+  }
   return list;
 }
 
@@ -398,7 +421,8 @@ Row runOne(const Terminal& terminal, const std::string& quobex, const std::strin
   std::filesystem::remove_all(directory + "/run");
   std::filesystem::create_directories(directory + "/run");
   const std::string run = directory + "/run";
-  const std::string command = "echo \"$TERM\" > '" + run + "/term'; while [ ! -e '" + run +
+  const std::string command = (terminal.before.empty() ? "" : terminal.before + "; ") +
+                              "echo \"$TERM\" > '" + run + "/term'; while [ ! -e '" + run +
                               "/go' ]; do sleep 0.1; done; '" + quobex + "'; echo $? > '" + run +
                               "/status'; sleep 600";
   pid_t pid = quobex::testing::spawn(terminal.arguments(command),

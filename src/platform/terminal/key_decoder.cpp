@@ -229,7 +229,7 @@ std::optional<Step> answerStringStep(std::string_view bytes) {
     if (bytes.size() > kLongestAnswer) return dropped(bytes.size());
     return needMore();
   }
-  // BEL, ESC alone, or ESC \\.
+  // BEL, ESC alone, or ESC and a backslash (ST).
   const std::size_t length = end + (bytes[end] == kEsc && bytes[end + 1] == '\\' ? 2 : 1);
   Decoded answer{Kind::TerminalString, {}, 0, bytes[1], std::string(bytes.substr(2, end - 2))};
   return Step{length, std::move(answer)};
