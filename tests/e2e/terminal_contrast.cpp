@@ -145,7 +145,7 @@ std::vector<Terminal> terminals(const std::string& directory) {
        }},
       {"screen", "screen",
        [=](const std::string& c) {
-         std::vector<std::string> inside{"screen", "-q", "-c", "/dev/null"};
+         std::vector<std::string> inside{"screen", "-q", "-c", directory + "/screenrc"};
          for (const auto& part : sh(c)) inside.push_back(part);
          return inXterm(inside);
        }},
@@ -537,10 +537,13 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/quobex-contrast-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 1;
   const std::string directory = pattern;
-  {
-    std::FILE* rc = std::fopen((directory + "/screenrc-bce").c_str(), "w");
+  // GNU screen's settings: its defaults, and background-colour erase on;
+  // without detaching when its window goes, so that nothing stays behind.
+  for (const auto& [name, settings] : {std::pair{"/screenrc", "autodetach off\n"},
+                                       {"/screenrc-bce", "autodetach off\ndefbce on\n"}}) {
+    std::FILE* rc = std::fopen((directory + name).c_str(), "w");
     if (rc != nullptr) {
-      std::fputs("defbce on\n", rc);
+      std::fputs(settings, rc);
       std::fclose(rc);
     }
   }
