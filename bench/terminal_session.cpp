@@ -263,8 +263,8 @@ class Terminal {
 // both sides, the program's and the floor's.
 std::size_t modeBytes(const std::string& output, bool atTheEnd) {
   static const std::vector<std::string_view> kModes{
-      "\x1b[?u",  "\x1b[c",          "\x1b[>1u",      "\x1b[<u",
-      "\x1b[0 q", "\x1bP$q q\x1b\\", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};
+      "\x1b[?u",  "\x1b[c",          "\x1b[>1u",      "\x1b[<u",      "\x1b[0 q",
+      "\x1b[2 q", "\x1bP$q q\x1b\\", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};
   std::size_t bytes = 0;
   for (const std::string_view mode : kModes) {
     for (auto at = output.find(mode); at != std::string::npos; at = output.find(mode, at + 1)) {
@@ -272,7 +272,7 @@ std::size_t modeBytes(const std::string& output, bool atTheEnd) {
     }
   }
   if (atTheEnd) {
-    for (const std::string_view reset : {"\x1b[0m", "\x1b[?25h"}) {
+    for (const std::string_view reset : {"\x1b[0m", "\x1b[m", "\x1b[?25h"}) {
       const auto at = output.rfind(reset);
       if (at != std::string::npos) bytes += reset.size();
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/failure.h"
+#include "platform/system/system_calls.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/key_source.h"
@@ -17,18 +18,15 @@ namespace quobex {
 
 namespace {
 
-// COLORTERM tells of 24-bit colour; the terminfo entry of 256 colours (else
-// the 16 every colour terminal has), of background-colour erase and wrap.
-RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities, bool utf8) {
+// The colours the environment and the entry allow (the terminal may prove
+// more), background-colour erase and wrap from the entry.
+RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities,
+                               const std::string& characterSet) {
   RenderOptions options;
-  options.utf8 = utf8;
+  options.glyphs = GlyphEncoding(characterSet);
   const char* colourTerm = std::getenv("COLORTERM");
-  const std::string_view colours(colourTerm == nullptr ? "" : colourTerm);
-  if (colours == "truecolor" || colours == "24bit") {
-    options.colours = ColourMode::TrueColour;
-  } else if (capabilities.colours >= 256) {
-    options.colours = ColourMode::Indexed256;
-  }
+  options.colours = colourModeFor(ColourFacts{colourTerm == nullptr ? "" : colourTerm,
+                                              capabilities.trueColour, capabilities.colours});
   const char* term = std::getenv("TERM");
   options.backgroundColourErase =
       backgroundColourEraseUsable(term == nullptr ? "" : term, capabilities.backgroundColourErase);
@@ -77,9 +75,11 @@ Machine openMachine(RunContext& context) {
   }
   const TerminalCapabilities capabilities = capabilitiesOf(machine.terminal.get());
   TerminalDisplayOptions options;
-  options.render = renderOptionsFor(capabilities, context.characterSetIsUtf8());
+  options.render = renderOptionsFor(capabilities, context.characterSet());
   options.keepSignalKeys = !machine.flags.inputIsConsole;
   options.askTerminal = machine.flags.inputIsConsole;
+  options.askColours = options.render.colours == ColourMode::Ansi16;
+  options.cursorStyleReset = capabilities.cursorStyleReset;
   if (machine.flags.inputIsConsole) {
     options.keypadTransmitOn = capabilities.keypadTransmitOn;
     options.keypadTransmitOff = capabilities.keypadTransmitOff;
@@ -90,6 +90,9 @@ Machine openMachine(RunContext& context) {
     KeyDecoderSettings settings = keyDecoderSettingsFor(capabilities.keys);
     settings.charset = TypedCharset(context.characterSet());
     keys->useDecoder(KeyDecoder(std::move(settings)));
+    // The keys go before the display (Machine's order): no frame comes then.
+    display->useAnswerWait(
+        [source = keys.get()](Deadline deadline) { source->awaitDeviceAttributes(deadline); });
     machine.keys = std::move(keys);
   } else {
     machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, stop, display->hooks(),

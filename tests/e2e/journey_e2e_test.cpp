@@ -21,7 +21,9 @@ using testing::TmuxOptions;
 using testing::TmuxSession;
 using testing::utf8Terminal;
 
-constexpr int kBrightWhite = 15, kBrownAsYellow = 3, kYellow = 11, kBlue = 4;
+// In the 16 ANSI colours a brown background is red: bright white cannot be
+// read on yellow.
+constexpr int kBrightWhite = 15, kBrownBackground = 1, kYellow = 11, kBlue = 4;
 const std::string kHelpTop = "UP ............... Move to next field";
 
 // The answer as the two result rows show it, in megabytes ("##.###") and
@@ -105,7 +107,7 @@ TEST_F(Journey, NameEveryFieldResultFileAndQuit) {
   calculate(*session, kSteppedAnswer);
   const auto cells = session->screenCells();
   EXPECT_EQ(cells[21][30].foreground, kBrightWhite);
-  EXPECT_EQ(cells[21][30].background, kBrownAsYellow);
+  EXPECT_EQ(cells[21][30].background, kBrownBackground);
   dismissResult(*session);
   EXPECT_EQ(session->cursorRow(), 18);
 

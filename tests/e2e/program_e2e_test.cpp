@@ -13,8 +13,9 @@ using testing::TerminalCell;
 using testing::TmuxOptions;
 using testing::TmuxSession;
 
-// Terminal colour numbers of the PC colours in the 16-colour palette.
-constexpr int kBlack = 0, kRed = 1, kBrownAsYellow = 3, kBlue = 4, kWhite = 7;
+// Terminal colour numbers of the PC colours in the 16-colour palette; a
+// brown background is red there (bright white cannot be read on yellow).
+constexpr int kBlack = 0, kRed = 1, kBrownBackground = kRed, kBlue = 4, kWhite = 7;
 constexpr int kBrightBlue = 12, kYellow = 11, kBrightWhite = 15;
 
 class ProgramInTerminal : public ::testing::Test {
@@ -98,8 +99,8 @@ TEST_F(ProgramInTerminal, TypicalCalculationShowsTheResultInBrightWhiteOnBrown) 
   EXPECT_EQ(session->row(22).substr(19, 43), "     RAM required =  0.764 MegaBytes       ");
   EXPECT_EQ(session->row(23).substr(19, 46), "           (or   764 kilobytes)               ");
   const auto cells = session->screenCells();
-  expectColours(cells[21][25], kBrightWhite, kBrownAsYellow, "result row 22");
-  expectColours(cells[22][40], kBrightWhite, kBrownAsYellow, "result row 23");
+  expectColours(cells[21][25], kBrightWhite, kBrownBackground, "result row 22");
+  expectColours(cells[22][40], kBrightWhite, kBrownBackground, "result row 23");
 
   session->typeText("x");
   ASSERT_TRUE(session->waitForText(5, "UP ............... Move to next field"));

@@ -22,13 +22,14 @@
 #include <thread>
 #include <vector>
 
-#include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/x_screen.h"
 
 namespace quobex {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace testing;  // the test support
 using Clock = std::chrono::steady_clock;
 
 // The PC colours the checks need, as the display defines them.
@@ -54,97 +55,10 @@ std::string hex(unsigned rgb) {
   return text;
 }
 
-// Starts a program with extra environment, its output to `log`.
-testing::ChildProcess spawn(const std::vector<std::string>& arguments,
-                            const std::vector<std::string>& environment, const std::string& log) {
-  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  testing::ChildSetup setup;
-  setup.input = in;
-  setup.output = setup.errors = out;
-  setup.environment = environment;
-  testing::ChildProcess child = testing::ChildProcess::start(arguments, setup);
-  if (out >= 0) ::close(out);
-  if (in >= 0) ::close(in);
-  return child;
-}
-
-// The output of a shell command, and whether it succeeded.
-bool capture(const std::string& command, std::string& output) {
-  output.clear();
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  return ::pclose(pipe) == 0;
-}
-
-// A virtual X server on a display it chooses itself and tells through
-// -displayfd once it takes connections, so suites running at once never
-// share one.
-class VirtualDisplay {
- public:
-  VirtualDisplay(const std::string& directory) {
-    const std::string numberFile = directory + "/xvfb.display";
-    // -noreset: the server would otherwise start over each time its last
-    // client leaves, refusing connections meanwhile.
-    server_ = spawn(
-        {"sh", "-c", "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>\"$0\"",
-         numberFile},
-        {}, directory + "/xvfb.log");
-    const auto deadline = Clock::now() + 30s;
-    while (Clock::now() < deadline && server_.running()) {
-      const std::string told = testing::fileBytes(numberFile);
-      if (!told.empty() && told.back() == '\n') {
-        display_ = ":" + told.substr(0, told.size() - 1);
-        break;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    if (display_.empty()) server_.stop();
-  }
-  ~VirtualDisplay() { server_.stop(); }
-  VirtualDisplay(const VirtualDisplay&) = delete;
-  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-  bool ready() const { return !display_.empty(); }
-  const std::string& name() const { return display_; }
-
- private:
-  testing::ChildProcess server_;
-  std::string display_;
-};
-
-// A capture of the screen: 8-bit red, green, blue per pixel.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::string pixels;
-  unsigned at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-    return (static_cast<unsigned char>(pixels[i]) << 16) |
-           (static_cast<unsigned char>(pixels[i + 1]) << 8) |
-           static_cast<unsigned char>(pixels[i + 2]);
-  }
-};
-
-bool parsePortablePixmap(const std::string& data, Picture& picture) {
-  std::istringstream header(data);
-  std::string magic;
-  int maximum = 0;
-  header >> magic >> picture.width >> picture.height >> maximum;
-  if (magic != "P6" || maximum != 255 || !header) return false;
-  const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
-  const std::size_t size = static_cast<std::size_t>(picture.width) * picture.height * 3;
-  if (data.size() < start + size) return false;
-  picture.pixels = data.substr(start, size);
-  return true;
-}
-
 struct XtermOptions {
   int columns = 100;
   int rows = 30;
+  std::string term = "xterm-256color";
   // Shell commands run in the window before and after the program, with
   // their output on the terminal.
   std::string before;
@@ -162,25 +76,26 @@ class XtermSession {
                                (options.after.empty() ? "" : "; " + options.after);
     const std::string geometry =
         std::to_string(options.columns) + "x" + std::to_string(options.rows) + "+0+0";
-    // Nothing of the user's own X resources reaches it: neither the
-    // resource files in the home directory nor those the environment names.
-    xterm_ = spawn(
+    pid_ = spawn(
         {"xterm",     "-fn",
          "fixed",     "-b",
          "0",         "+sb",
          "-geometry", geometry,
          "-bg",       "#" + hex(kTerminalBackground),
          "-fg",       "#" + hex(kTerminalForeground),
-         "-tn",       "xterm-256color",
+         "-tn",       options.term,
          "-T",        "quobex-xterm-test",
          "-hold",     "-e",
          "sh",        "-c",
          script},
+        // Nothing of the user's own X resources reaches it: neither the
+        // resource files in the home directory nor those the
+        // environment names.
         {"DISPLAY=" + display_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "COLORTERM=", "HOME=" + directory,
-         "XENVIRONMENT", "XAPPLRESDIR", "XUSERFILESEARCHPATH", "XFILESEARCHPATH"},
+         "XENVIRONMENT=", "XAPPLRESDIR=", "XUSERFILESEARCHPATH=", "XFILESEARCHPATH="},
         directory + "/xterm.log");
   }
-  ~XtermSession() { xterm_.stop(); }
+  ~XtermSession() { stopSession(pid_); }
   XtermSession(const XtermSession&) = delete;
   XtermSession& operator=(const XtermSession&) = delete;
 
@@ -227,6 +142,18 @@ class XtermSession {
     return colours;
   }
   unsigned background(int row, int column) const { return cellColours(row, column).front(); }
+  // How well the glyphs of the cells read on their background: the colour
+  // that stands out most from the most frequent one.
+  double contrast(int row, int firstColumn, int lastColumn) const {
+    std::map<unsigned, int> counts;
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+      for (const unsigned colour : cellColours(row, column)) ++counts[colour];
+    }
+    const unsigned ground = background(row, firstColumn);
+    double best = 1;
+    for (const auto& entry : counts) best = std::max(best, contrastRatio(entry.first, ground));
+    return best;
+  }
   bool shows(int row, int column, unsigned pcForeground) const {
     for (const unsigned colour : cellColours(row, column)) {
       if (near(colour, pcForeground)) return true;
@@ -285,7 +212,7 @@ class XtermSession {
   std::string display_;
   std::string directory_;
   XtermOptions options_;
-  testing::ChildProcess xterm_;
+  pid_t pid_ = -1;
   std::string window_;
   Picture picture_;
 };
@@ -378,6 +305,33 @@ TEST_F(ProgramInXterm, ColoursOfThePcPaletteInsideTheScreenAndNothingOutsideIt) 
       << "xterm did not tell its cursor style: " << ::testing::PrintToString(fileText(answerFile));
   EXPECT_NE(fileText(answerFile).find("\x1bP1$r4 q"), std::string::npos)
       << ::testing::PrintToString(fileText(answerFile));
+}
+
+// Under Debian's default TERM=xterm, an entry of 8 colours, xterm is asked
+// and tells of its 256-colour palette: the result rows and the blinking
+// "(y/n)", bright white on brown, read at 4.5:1 or better (1.7:1 on the
+// ANSI yellow that brown would otherwise be).
+TEST_F(ProgramInXterm, UnderTermXtermTheResultRowsReadAtLeastAsWellAsWcagAsks) {
+  XtermOptions options;
+  options.term = "xterm";
+  XtermSession xterm(*display_, directory_, options);
+  ASSERT_TRUE(xterm.waitUntil([&] { return near(xterm.background(2, 21), kPcWhite); }))
+      << "the program's screen never showed: " << xterm.lastCapture();
+  xterm.key("Return");
+  ASSERT_TRUE(xterm.waitUntil([&] { return xterm.shows(5, 20, kPcYellow); }));
+  xterm.key("Return");
+  // The question blinks: some capture shows its letters.
+  EXPECT_TRUE(xterm.waitUntil([&] { return xterm.contrast(22, 60, 64) >= 4.5; }, 10s))
+      << "(y/n) at " << xterm.contrast(22, 60, 64) << ":1 on " << hex(xterm.background(22, 60));
+  xterm.key("y");
+  ASSERT_TRUE(xterm.waitUntil([&] { return xterm.shows(22, 25, kPcBrightWhite); }))
+      << "the result rows never showed";
+  for (const int row : {22, 23}) {
+    EXPECT_GE(xterm.contrast(row, 25, 55), 4.5)
+        << "row " << row << " on " << hex(xterm.background(row, 30));
+  }
+  xterm.key("x Escape");
+  ASSERT_TRUE(xterm.waitUntil([&] { return xterm.status() == "0"; })) << "the program did not end";
 }
 
 // In a window of exactly 80 x 25 the rows' blank tails are erased through

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "console/failure.h"
 #include "console/text_screen.h"
 #include "platform/system/system_calls.h"
+#include "platform/terminal/colours.h"
 #include "platform/terminal/undo.h"
 #include "support/cursor_styles.h"
 #include "support/pseudo_terminal.h"
@@ -56,7 +58,7 @@ TEST(TerminalDisplayTest, TakesRawModeAsksForTheKeyboardProtocolAndGivesEverythi
   const std::string end = terminal.sent();
   EXPECT_NE(end.find("\x1b[<u"), std::string::npos);
   EXPECT_NE(end.find("\x1b[?25h"), std::string::npos);  // the cursor shown again
-  EXPECT_NE(end.find("\x1b[0m"), std::string::npos);    // normal colours
+  EXPECT_NE(end.find("\x1b[m"), std::string::npos);     // normal colours
   EXPECT_TRUE(terminal.modesAsBefore());
   display.restore();  // a second restore changes nothing
   EXPECT_EQ(terminal.sent(), "");
@@ -154,6 +156,147 @@ TEST(TerminalDisplayTest, TheStartupCursorShapeIsTheTerminalsOwn) {
   EXPECT_EQ(cursorStylesSent(terminal.sent()), std::vector<std::string>{"2"});
   display.present(image);
   EXPECT_EQ(terminal.sent(), "");
+}
+
+// The result row's colours: bright white on brown.
+ScreenImage resultImage() {
+  ScreenImage image = imageWithText("", true);
+  for (int column = 20; column <= 60; ++column) image.at(22, column) = Cell{'R', 0x6F};
+  return image;
+}
+
+TEST(TerminalDisplayTest, TheColourQuestionsGoOnlyWhereTheEntryTellsTooLittle) {
+  for (const bool askColours : {false, true}) {
+    PseudoTerminal terminal;
+    TerminalDisplayOptions options;
+    options.askColours = askColours;
+    TerminalDisplay display(terminal.terminalSide(), options);
+    const std::string colours = askColours ? std::string(kColourQueries) : std::string();
+    EXPECT_EQ(terminal.sent(), "\x1b[?u\x1bP$q q\x1b\\" + colours + "\x1b[c") << askColours;
+  }
+}
+
+// The first frame waits, once and with a deadline, for the answers; meanwhile
+// nothing is painted (a resize among them); an answer that proves 256
+// colours has the first frame drawn in them.
+TEST(TerminalDisplayTest, TheFirstFrameWaitsForTheAnswersAndUsesTheColoursTheyProve) {
+  PseudoTerminal terminal;
+  TerminalDisplayOptions options;
+  options.askColours = true;
+  TerminalDisplay display(terminal.terminalSide(), options);
+  terminal.sent();
+  int waits = 0;
+  std::string paintedWhileWaiting;
+  display.useAnswerWait([&](Deadline deadline) {
+    ++waits;
+    EXPECT_GT(deadline, WaitClock::now());
+    EXPECT_LE(deadline, WaitClock::now() + std::chrono::seconds(1));
+    display.handle(TerminalEvent::Resize);
+    display.terminalStringAnswered(']', "4;255;rgb:eeee/eeee/eeee");
+    paintedWhileWaiting = terminal.sent();
+  });
+  display.present(resultImage());
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(paintedWhileWaiting, "");
+  const std::string frame = terminal.sent();
+  EXPECT_NE(frame.find("48;5;130"), std::string::npos) << ::testing::PrintToString(frame);
+  display.present(imageWithText("A", true));
+  EXPECT_EQ(waits, 1);
+}
+
+// Without questions that decide the first frame (256 colours and a cursor
+// reset known) there is no wait at all.
+TEST(TerminalDisplayTest, NoWaitWhereNoAnswerChangesTheFirstFrame) {
+  PseudoTerminal terminal;
+  TerminalDisplayOptions options;
+  options.render.colours = ColourMode::Indexed256;
+  TerminalDisplay display(terminal.terminalSide(), options);
+  int waits = 0;
+  display.useAnswerWait([&](Deadline) { ++waits; });
+  display.present(resultImage());
+  EXPECT_EQ(waits, 0);
+}
+
+// An answer after the first frame has the whole screen painted again in the
+// colours it proves; answers that prove nothing change nothing.
+TEST(TerminalDisplayTest, ALateAnswerPaintsTheScreenAgainInTheBetterColours) {
+  PseudoTerminal terminal;
+  TerminalDisplayOptions options;
+  options.askColours = true;
+  TerminalDisplay display(terminal.terminalSide(), options);
+  const ScreenImage image = resultImage();
+  display.present(image);
+  Emulator emulator;
+  emulator.feed(terminal.sent());
+  EXPECT_EQ(emulator.cell(22, 30).bg.indexed.idx, 1);  // the stand-in's red
+  for (const auto& [introducer, payload] : {std::pair{'P', "0+r636f6c6f7273"},
+                                            {'P', "1+r636f6c6f7273=38"},
+                                            {']', "4;3;rgb:cd/cd/00"}}) {
+    display.terminalStringAnswered(introducer, payload);
+    EXPECT_EQ(terminal.sent(), "") << payload;
+  }
+  display.terminalStringAnswered('P', "1+r636f6c6f7273=323536");
+  emulator.feed(terminal.sent());
+  const VTermScreenCell cell = emulator.cell(22, 30);
+  EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.bg));
+  EXPECT_EQ(cell.bg.indexed.idx, 130);
+  EXPECT_EQ(cell.chars[0], static_cast<std::uint32_t>('R'));
+  EXPECT_EQ(emulator.rowText(1), std::string(80, ' '));       // the rest as it was
+  display.terminalStringAnswered(']', "4;255;rgb:ee/ee/ee");  // no better than 256
+  EXPECT_EQ(terminal.sent(), "");
+}
+
+// A terminal whose entry has no cursor reset and that tells no style keeps
+// its own: no style is ever sent. Once it tells one, the program's shapes
+// show and the told style is given back, once.
+TEST(TerminalDisplayTest, WithoutAResetOrAToldStyleNoCursorStyleIsSent) {
+  PseudoTerminal terminal;
+  TerminalDisplayOptions options;
+  options.cursorStyleReset.clear();
+  TerminalDisplay display(terminal.terminalSide(), options);
+  display.present(imageWithText("A", true));  // a tall block
+  display.present(imageWithText("B", true));
+  display.handle(TerminalEvent::Stop);
+  display.handle(TerminalEvent::Continue);
+  EXPECT_EQ(cursorStylesSent(terminal.sent()), std::vector<std::string>{});
+
+  display.terminalStringAnswered('P', "1$r4 q");
+  display.present(imageWithText("C", true));
+  EXPECT_EQ(cursorStylesSent(terminal.sent()), std::vector<std::string>{"1"});
+  display.restore();
+  EXPECT_EQ(cursorStylesSent(terminal.sent()), std::vector<std::string>{"4"});
+}
+
+// The end: the last frame shows the start-up cursor shape, for which the
+// terminal gets its own style back; the undo then sends none. The terminal
+// shows the last screen, the cursor at the top left, normal colours for
+// what comes after.
+TEST(TerminalDisplayTest, TheEndSendsOneCursorStyleAndLeavesTheLastScreen) {
+  PseudoTerminal terminal;
+  TerminalDisplayOptions options;
+  options.render.backgroundColourErase = true;
+  options.cursorStyleReset = "\x1b[2 q";
+  TerminalDisplay display(terminal.terminalSide(), options);
+  Emulator emulator;
+  display.present(imageWithText("QUOBEX", true));
+  emulator.feed(terminal.sent());
+  ScreenImage blue;
+  for (Cell& cell : blue.cells) cell = Cell{' ', 0x1E};
+  blue.cursor = DisplayCursor{1, 1, true, kStartupStartLine, kStartupStopLine};
+  display.present(blue);
+  display.restore();
+  const std::string end = terminal.sent();
+  emulator.feed(end + "x");
+  EXPECT_EQ(cursorStylesSent(end), std::vector<std::string>{"2"});
+  EXPECT_EQ(end.find("\x1b[0m"), std::string::npos) << ::testing::PrintToString(end);
+  EXPECT_TRUE(emulator.cursorVisible());
+  const VTermScreenCell typed = emulator.cell(1, 1);  // written after the end
+  EXPECT_EQ(typed.chars[0], static_cast<std::uint32_t>('x'));
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&typed.bg));
+  const VTermScreenCell blank = emulator.cell(25, 80);
+  EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&blank.bg));
+  EXPECT_EQ(blank.bg.indexed.idx, 4);
+  EXPECT_TRUE(terminal.modesAsBefore());
 }
 
 // The copy kept for a crash gives back what the program holds, and nothing

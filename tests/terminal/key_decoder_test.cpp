@@ -428,6 +428,46 @@ TEST(KeyDecoderTest, UnfinishedAndOverlongControlStringsAreDroppedWhole) {
   }
 }
 
+// The answers to the colour questions come whole, with their payload, up to
+// ST or BEL, in one read or in pieces; the keys after them stay keys.
+TEST(KeyDecoderTest, AnswerStringsComeWholeWithTheirPayload) {
+  struct AnswerCase {
+    std::string bytes;
+    ControlStringKind kind;
+    std::string payload;
+    std::vector<KeyPair> keysAfter;
+  };
+  const AnswerCase cases[] = {
+      {"\x1bP1+r636f6c6f7273=323536\x1b\\a",
+       ControlStringKind::Dcs,
+       "1+r636f6c6f7273=323536",
+       {character('a')}},
+      {"\x1bP0+r524742\x1b\\", ControlStringKind::Dcs, "0+r524742", {}},
+      {"\x1bP0+r\x1b\\", ControlStringKind::Dcs, "0+r", {}},
+      {"\x1b]4;255;rgb:eeee/eeee/eeee\a", ControlStringKind::Osc, "4;255;rgb:eeee/eeee/eeee", {}},
+      {"\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\x",
+       ControlStringKind::Osc,
+       "4;255;rgb:eeee/eeee/eeee",
+       {character('x')}},
+  };
+  for (const AnswerCase& c : cases) {
+    for (const std::size_t split : {c.bytes.size(), std::size_t{3}, c.bytes.size() / 2}) {
+      const std::string what =
+          ::testing::PrintToString(c.bytes) + " split at " + std::to_string(split);
+      KeyDecoder decoder;
+      decoder.feed(c.bytes.substr(0, split));
+      Decoded first = decoder.next(0);
+      if (split < c.bytes.size()) {
+        EXPECT_EQ(first.kind, Kind::NeedMore) << what;
+        decoder.feed(c.bytes.substr(split));
+        first = decoder.next(0);
+      }
+      EXPECT_EQ(first, stringOf(c.kind, c.payload)) << what;
+      expectKeys(keysOf(decoder), c.keysAfter, c.bytes);
+    }
+  }
+}
+
 TEST(KeyDecoderTest, LoneEscapeWaitsForTheTimeout) {
   KeyDecoder decoder;
   decoder.feed("\x1b");

@@ -26,8 +26,9 @@ TEST(TerminalPtyTest, RawWhileRunningAndGivenBackAfterEscape) {
   EXPECT_NE(program.output().find(kKeypadTransmitOn), std::string::npos);
   expectEscapeEndsCleanly(program);
   const std::string end = program.outputSinceWait();
-  EXPECT_NE(end.find("\x1b[0 q"), std::string::npos);  // the terminal's own cursor shape
-  EXPECT_NE(end.find("\x1b[0m"), std::string::npos);   // normal colours for the shell
+  // The terminal told no cursor style: its entry's own reset (Se).
+  EXPECT_NE(end.find("\x1b[2 q"), std::string::npos);
+  EXPECT_NE(end.find("\x1b[m"), std::string::npos);  // normal colours for the shell
   EXPECT_NE(end.find(kKeypadTransmitOff), std::string::npos);
 }
 
@@ -59,7 +60,7 @@ TEST(TerminalPtyTest, EverySignalThatEndsTheProgramGivesTheTerminalBack) {
     }
     EXPECT_TRUE(sameModes(program.modes(), program.modesBefore())) << signal.number;
     const std::string end = program.outputSinceWait();
-    EXPECT_NE(end.find("\x1b[0 q"), std::string::npos) << signal.number;
+    EXPECT_NE(end.find("\x1b[2 q"), std::string::npos) << signal.number;  // the entry's Se
     EXPECT_NE(end.find(kKeypadTransmitOff), std::string::npos) << signal.number;
   }
 }
@@ -160,29 +161,89 @@ TEST(TerminalPtyTest, WithoutTheProtocolTheQueryIsAllThatIsSent) {
   EXPECT_EQ(program.output().find("\x1b[<u"), std::string::npos);
 }
 
-// The terminal tells its cursor style (a steady block, 2): that style is
-// given back, and nothing else is set on the way to the end. A terminal that
-// tells nothing gets its default (0).
+// The terminal tells its cursor style (a steady block, 2; a steady
+// underline, 4): that style is given back. A terminal that tells nothing
+// gets its entry's own reset (Se, a steady block for xterm's entry); where
+// the entry has none either (urxvt's), the program never sets a cursor
+// style, so the terminal's stays as it was. The end sends one cursor style
+// at most.
 TEST(TerminalPtyTest, TheCursorStyleTheTerminalToldIsGivenBackAndNoOtherBeforeTheEnd) {
   struct Case {
+    std::string term;
     std::string answer;
-    std::string givenBack;
+    std::string givenBack;  // empty: no cursor style sent at all
   };
-  const Case cases[] = {{"\x1bP1$r2 q\x1b\\\x1b[?62;22c", "2"},
-                        {"\x1bP0$r\x1b\\\x1b[?62;22c", "0"},
-                        {"\x1b[?62;22c", "0"}};
+  const Case cases[] = {{"xterm-256color", "\x1bP1$r2 q\x1b\\\x1b[?62;22c", "2"},
+                        {"xterm-256color", "\x1bP1$r4 q\x1b\\\x1b[?62;22c", "4"},
+                        {"xterm-256color", "\x1bP0$r\x1b\\\x1b[?62;22c", "2"},
+                        {"xterm-256color", "\x1b[?62;22c", "2"},
+                        {"rxvt-unicode-256color", "\x1bP1$r4 q\x1b\\\x1b[?1;2c", "4"},
+                        {"rxvt-unicode-256color", "\x1b[?1;2c", ""}};
   for (const Case& answer : cases) {
-    PtyProgram program(80, 25);
-    ASSERT_TRUE(program.waitFor(kTerminalQueries));
+    const std::string what = answer.term + " " + ::testing::PrintToString(answer.answer);
+    PtyOptions options;
+    options.term = answer.term;
+    PtyProgram program(80, 25, nullptr, options);
+    ASSERT_TRUE(program.waitFor(kTerminalQueries)) << what;
     program.send(answer.answer);
-    ASSERT_TRUE(reachTheForm(program));
+    ASSERT_TRUE(reachTheForm(program)) << what;
     program.send("\x1b");
     const std::size_t endStart = program.output().size();
-    ASSERT_EQ(WEXITSTATUS(program.waitForEnd()), 0);
+    ASSERT_EQ(WEXITSTATUS(program.waitForEnd()), 0) << what;
     const auto styles = cursorStylesSent(program.output().substr(endStart));
-    ASSERT_FALSE(styles.empty()) << answer.givenBack;
-    for (const std::string& style : styles) EXPECT_EQ(style, answer.givenBack);
-    EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
+    if (answer.givenBack.empty()) {
+      EXPECT_TRUE(cursorStylesSent(program.output()).empty()) << what;
+    } else {
+      EXPECT_EQ(styles, std::vector<std::string>{answer.givenBack}) << what;
+    }
+    EXPECT_TRUE(sameModes(program.modes(), program.modesBefore())) << what;
+  }
+}
+
+// Under an entry of 8 colours (Debian's TERM=xterm) the terminal is asked
+// for more. What its answers prove paints the screen from the first frame:
+// 256 colours (XTGETTCAP colors, or an OSC 4 palette entry 255), 24-bit
+// colour (XTGETTCAP RGB); nothing proved, or no answer at all, the 16 ANSI
+// colours. The program waits for no answer for long, and keys typed along
+// with the answers are kept.
+TEST(TerminalPtyTest, AnEntryOfFewColoursHasTheTerminalAskedForMore) {
+  constexpr std::string_view kDeviceAttributes = "\x1b[?64;1c";
+  struct Case {
+    const char* name;
+    std::string answer;
+    int titleBackground;  // the palette entry; -1: 24-bit
+  };
+  const Case cases[] = {
+      {"palette entry 255", "\x1b]4;255;rgb:eeee/eeee/eeee\a", 248},
+      {"colors", "\x1bP1+r636f6c6f7273=323536\x1b\\", 248},
+      {"RGB", "\x1bP1+r524742\x1b\\", -1},
+      {"nothing proved", "\x1bP0+r\x1b\\\x1bP0+r\x1b\\", 7},
+      {"no answer", "", 7},
+  };
+  for (const Case& c : cases) {
+    PtyOptions options;
+    options.term = "xterm";
+    PtyProgram program(80, 25, nullptr, options);
+    ASSERT_TRUE(program.waitFor("\x1b]4;255;?\a\x1b[c")) << c.name;
+    if (std::string_view(c.name) != "no answer") {
+      program.send(c.answer + std::string(kDeviceAttributes) + "Zed");
+    }
+    ASSERT_TRUE(reachTheNamePrompt(program)) << c.name;
+    Emulator emulator;
+    emulator.feed(program.output());
+    const VTermScreenCell title = emulator.cell(2, 21);
+    if (c.titleBackground < 0) {
+      EXPECT_TRUE(VTERM_COLOR_IS_RGB(&title.bg)) << c.name;
+      EXPECT_EQ(title.bg.rgb.red, 0xAA) << c.name;
+    } else {
+      EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&title.bg)) << c.name;
+      EXPECT_EQ(title.bg.indexed.idx, c.titleBackground) << c.name;
+    }
+    if (std::string_view(c.name) != "no answer") {
+      EXPECT_TRUE(program.waitForScreen("Type customer's name: ? Zed")) << c.name;
+    }
+    program.signal(SIGTERM);
+    program.waitForEnd();
   }
 }
 

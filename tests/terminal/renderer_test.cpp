@@ -25,7 +25,8 @@ using namespace testing;  // the test support
 
 // The PC text colours by their definition, and the ANSI colour each is sent
 // as where a terminal has nothing better (brown comes out as yellow, the
-// bright colours as the bright ANSI ones).
+// bright colours as the bright ANSI ones). A brown background is red there:
+// bright white is unreadable on most terminals' yellow.
 struct PcColour {
   const char* name;
   unsigned rgb;
@@ -61,11 +62,14 @@ bool closeTo(unsigned rgb, int index) {
   return true;
 }
 
-bool colourIs(const VTermColor& colour, int pc, ColourMode mode) {
+constexpr int kBrown = 6, kAnsiRed = 1;
+
+bool colourIs(const VTermColor& colour, int pc, ColourMode mode, bool background = false) {
   const PcColour& want = kPcColours[pc];
   switch (mode) {
     case ColourMode::Ansi16:
-      return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == want.ansi;
+      return VTERM_COLOR_IS_INDEXED(&colour) &&
+             colour.indexed.idx == (background && pc == kBrown ? kAnsiRed : want.ansi);
     case ColourMode::Indexed256:
       return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx >= 16 &&
              closeTo(want.rgb, colour.indexed.idx);
@@ -98,7 +102,7 @@ struct Terminal {
 std::string describe(const Terminal& setup) {
   const RenderOptions& render = setup.render;
   const char* colours[] = {"16 colours", "256 colours", "24-bit"};
-  return std::string(render.utf8 ? "utf8 " : "ascii ") + colours[static_cast<int>(render.colours)] +
+  return render.glyphs.name() + " " + colours[static_cast<int>(render.colours)] +
          (render.backgroundColourErase ? " bce" : " no-bce") + (render.autoWrap ? " wrap" : "") +
          " " + std::to_string(setup.terminal.columns) + "x" + std::to_string(setup.terminal.rows) +
          (render.columns == 0 ? " (size untold)" : "");
@@ -119,7 +123,7 @@ std::vector<Terminal> allTerminals() {
       for (const bool bce : {true, false}) {
         for (const bool wrap : {true, false}) {
           Terminal setup;
-          setup.render.utf8 = ++n % 3 != 0;
+          setup.render.glyphs = ++n % 3 != 0 ? GlyphEncoding() : GlyphEncoding::ascii();
           setup.render.colours = colours;
           setup.render.backgroundColourErase = bce;
           setup.render.autoWrap = wrap;
@@ -155,12 +159,13 @@ void expectShows(const Emulator& emulator, const ScreenImage& image, const Rende
         continue;
       }
       const Cell& want = image.at(row, column);
-      const char32_t glyph = options.utf8
+      const char32_t glyph = options.glyphs.name() == "UTF-8"
                                  ? codePointOf(cp437Glyph(want.character))
                                  : static_cast<char32_t>(cp437AsciiStandIn(want.character));
       const bool blank = glyph == U' ';
       const ColourMode mode = options.colours;
-      const bool right = shown == glyph && colourIs(got.bg, (want.attribute >> 4) & 7, mode) &&
+      const bool right = shown == glyph &&
+                         colourIs(got.bg, (want.attribute >> 4) & 7, mode, true) &&
                          got.attrs.blink == ((want.attribute & 0x80) != 0) &&
                          (blank || colourIs(got.fg, want.attribute & 15, mode));
       if (!right) {
@@ -364,7 +369,7 @@ TEST(RendererTest, EveryColourIsThePcColourOrItsNearestStandIn) {
       const VTermScreenCell got = emulator.cell(1 + i / 80, 1 + i % 80);
       EXPECT_TRUE(colourIs(got.fg, i & 15, mode))
           << static_cast<int>(mode) << " foreground " << kPcColours[i & 15].name;
-      EXPECT_TRUE(colourIs(got.bg, (i >> 4) & 7, mode))
+      EXPECT_TRUE(colourIs(got.bg, (i >> 4) & 7, mode, true))
           << static_cast<int>(mode) << " background " << kPcColours[(i >> 4) & 7].name;
       EXPECT_EQ(got.attrs.blink, (i & 0x80) != 0);
     }
@@ -560,10 +565,15 @@ TEST(RendererTest, TheEndIsOneEraseOfTheKnownScreenWhereItCannotSpill) {
   const ScreenImage& end = programScreens().back();
   const ScreenImage& before = programScreens()[programScreens().size() - 2];
   TerminalView view;
-  renderFrame(view, before, exactTerminal());
+  Emulator emulator;
+  emulator.feed(renderFrame(view, before, exactTerminal()));
   const std::string exact = renderFrame(view, end, exactTerminal());
-  EXPECT_NE(exact.find("\x1b[2J"), std::string::npos) << ::testing::PrintToString(exact);
+  // From the top left, where the end's cursor then stands: CUP and ED 0.
+  EXPECT_NE(exact.find("\x1b[H\x1b[J"), std::string::npos) << ::testing::PrintToString(exact);
+  EXPECT_EQ(exact.find("\x1b[2J"), std::string::npos) << ::testing::PrintToString(exact);
   EXPECT_LT(exact.size(), 24u) << ::testing::PrintToString(exact);
+  emulator.feed(exact);
+  expectShows(emulator, end, exactTerminal(), "the end");
 
   RenderOptions wide = exactTerminal();
   wide.columns = 100;
@@ -612,7 +622,7 @@ TEST(RendererTest, LargeFramesAreSynchronizedAndSmallOnesSentBare) {
 
 TEST(RendererTest, AsciiFramesHoldNoByteAbove127) {
   RenderOptions options = exactTerminal();
-  options.utf8 = false;
+  options.glyphs = GlyphEncoding::ascii();
   TerminalView view;
   const std::string frame = renderFrame(view, everyCodeAndAttribute(), options);
   for (const char byte : frame) EXPECT_LT(static_cast<unsigned char>(byte), 0x80);

@@ -1,6 +1,7 @@
 // Typed text outside UTF-8: the whole program in an ISO-8859-1 locale, with
-// a terminal that sends é and ü as one byte each, writes them into the
-// report in code page 437.
+// a terminal that sends é and ü as one byte each, shows them as the same
+// bytes, the rule line's double bars, which the set lacks, as '=', and
+// writes them into the report in code page 437.
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <stdlib.h>
@@ -40,8 +41,15 @@ TEST(TypedTextPtyTest, Iso88591LettersReachTheReport) {
     options.environment = {std::string("LANG=") + kLatin1Locale, "LC_ALL="};
     PtyProgram program(80, 25, nullptr, options);
     ASSERT_TRUE(program.waitFor("customer's name") && program.waitFor(testing::kFrameEnd));
-    program.send("Zo\xe9 M\xfcller\r");
+    program.send("Zo\xe9 M\xfcller");
+    EXPECT_TRUE(program.waitFor("ller"));
+    const std::string echo = program.output().substr(program.output().find("Zo"));
+    EXPECT_NE(echo.find('\xe9'), std::string::npos) << ::testing::PrintToString(echo);
+    EXPECT_NE(echo.find('\xfc'), std::string::npos) << ::testing::PrintToString(echo);
+    EXPECT_EQ(echo.find("\xc3"), std::string::npos) << "UTF-8 in a Latin-1 terminal";
+    program.send("\r");
     ASSERT_TRUE(program.waitFor("Move to next field") && program.waitFor(testing::kFrameEnd));
+    EXPECT_NE(program.output().find(" " + std::string(73, '=') + " "), std::string::npos);
     program.send("\x1b[A\x1b[C\x1b[C\r");  // UP to the destination, File QUOBEX.TXT, ENTER
     ASSERT_TRUE(program.waitFor("Ready to Calculate"));
     program.send("y");

@@ -29,6 +29,10 @@ TerminalCapabilities readLoadedEntry() {
   capabilities.backgroundColourErase = tigetflag(const_cast<char*>("bce")) > 0;
   const int colours = tigetnum(const_cast<char*>("colors"));
   capabilities.colours = colours > 0 ? colours : 0;
+  // RGB is a flag in most entries, the bits per colour in some.
+  capabilities.trueColour =
+      tigetflag(const_cast<char*>("RGB")) > 0 || tigetnum(const_cast<char*>("RGB")) > 0;
+  capabilities.cursorStyleReset = stringCapability("Se");
   capabilities.wrapsAfterLastColumn =
       tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) > 0;
   capabilities.keypadTransmitOn = stringCapability("smkx");

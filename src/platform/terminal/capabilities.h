@@ -1,6 +1,7 @@
 // What the terminal can do, as its terminfo entry says (the entry named by
 // TERM): cursor addressing, background-colour erase, the number of colours,
-// the keypad-transmit strings and the key strings it sends.
+// the cursor style's reset, the keypad-transmit strings and the key strings
+// it sends.
 #pragma once
 
 #include <optional>
@@ -18,6 +19,8 @@ struct TerminalCapabilities {
   bool cursorAddressing = false;       // cup
   bool backgroundColourErase = false;  // bce
   int colours = 0;                     // colors; 0 when the entry gives none
+  bool trueColour = false;             // RGB: 24-bit colour
+  std::string cursorStyleReset;        // Se: the terminal's own cursor style again
   // am and xenl: after the last column the cursor waits there, and the next
   // glyph goes to the start of the next row.
   bool wrapsAfterLastColumn = false;

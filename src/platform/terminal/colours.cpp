@@ -1,6 +1,7 @@
 #include "platform/terminal/colours.h"
 
 #include <array>
+#include <charconv>
 
 namespace quobex {
 
@@ -29,6 +30,8 @@ constexpr std::array<Rgb, 16> kPcPalette{{{0x00, 0x00, 0x00},
 
 // PC colour order (blue is 1, red is 4) to ANSI order (red is 1, blue is 4).
 constexpr std::array<int, 8> kAnsiOfPc{0, 4, 2, 6, 1, 5, 3, 7};
+// The same for backgrounds, brown (6) shown as red.
+constexpr std::array<int, 8> kAnsiBackgroundOfPc{0, 4, 2, 6, 1, 5, 1, 7};
 
 // Entries 16 to 231: a cube of six levels per primary; 232 to 255: greys.
 constexpr std::array<int, 6> kCubeLevels{0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
@@ -75,7 +78,35 @@ std::string indexedParameters(int prefix, int pcColour) {
   return std::to_string(prefix) + ";5;" + std::to_string(kNearestIndexed[pcColour]);
 }
 
+bool namesTrueColour(std::string_view colourTerm) {
+  return colourTerm == "truecolor" || colourTerm == "24bit";
+}
+
+std::optional<int> number(const std::string& text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 }  // namespace
+
+ColourMode colourModeFor(const ColourFacts& facts) {
+  if (namesTrueColour(facts.colourTerm) || facts.rgbFlag) return ColourMode::TrueColour;
+  if (facts.entryColours >= 256) return ColourMode::Indexed256;
+  return ColourMode::Ansi16;
+}
+
+std::optional<ColourMode> colourModeProvedBy(const TerminalAnswer& answer) {
+  using Kind = TerminalAnswer::Kind;
+  if (answer.kind == Kind::PaletteColour && answer.number >= 255) return ColourMode::Indexed256;
+  if (answer.kind != Kind::Capability || !answer.value) return std::nullopt;
+  if (answer.name == "RGB") return ColourMode::TrueColour;
+  if (answer.name != "colors") return std::nullopt;
+  const auto colours = number(*answer.value);
+  if (colours && *colours >= 256) return ColourMode::Indexed256;
+  return std::nullopt;
+}
 
 int nearestIndexedColour(int pcColour) { return kNearestIndexed[pcColour & 15]; }
 
@@ -91,7 +122,7 @@ std::string backgroundParameters(int pcColour, ColourMode mode) {
   pcColour &= 7;
   if (mode == ColourMode::TrueColour) return rgbParameters(48, pcColour);
   if (mode == ColourMode::Indexed256) return indexedParameters(48, pcColour);
-  return std::to_string(40 + kAnsiOfPc[pcColour]);
+  return std::to_string(40 + kAnsiBackgroundOfPc[pcColour]);
 }
 
 }  // namespace quobex

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include <string>
 
@@ -12,20 +13,25 @@
 #include "platform/system/system_calls.h"
 #include "platform/system/write_all.h"
 #include "platform/terminal/shown_rows.h"
+#include "platform/terminal/terminal_answers.h"
 
 namespace quobex {
 
 namespace {
 
 // The keyboard protocol's flags, then the cursor style (DECRQSS for
-// DECSCUSR), then the device attributes, which every terminal answers: its
-// answer comes after those of the questions the terminal understood.
-constexpr std::string_view kTerminalQueries = "\x1b[?u\x1bP$q q\x1b\\\x1b[c";
+// DECSCUSR), the colours where asked, then the device attributes, which
+// every terminal answers: its answer comes after those of the questions the
+// terminal understood.
+constexpr std::string_view kKeyboardAndCursorQueries = "\x1b[?u\x1bP$q q\x1b\\";
+constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+// How long the first frame waits at most for the answers: a terminal on the
+// same machine answers within milliseconds; a later answer still counts,
+// and the screen is painted again when it changes the colours.
+constexpr auto kAnswerWait = std::chrono::milliseconds(200);
 constexpr std::string_view kKeyboardProtocolPush = "\x1b[>1u";
 constexpr std::string_view kKeyboardProtocolSet = "\x1b[=1u";
 constexpr std::string_view kKeyboardProtocolPop = "\x1b[<u";
-// The terminal's default cursor shape, given back where it did not tell its own.
-constexpr std::string_view kDefaultCursorShape = "\x1b[0 q";
 
 termios rawModes(termios modes, bool keepSignalKeys) {
   modes.c_iflag &=
@@ -110,7 +116,7 @@ std::string tooSmallMessage(TerminalSize size) {
 }
 
 TerminalDisplay::TerminalDisplay(int fd, const TerminalDisplayOptions& options)
-    : fd_(fd), options_(options), undo_(fd), ownCursorShape_(kDefaultCursorShape) {
+    : fd_(fd), options_(options), undo_(fd) {
   render_ = options.render;
   handle(TerminalEvent::Start);
 }
@@ -169,13 +175,20 @@ void TerminalDisplay::take(TerminalStep step) {
     raiseStartupFailure();
   }
   if (step == TerminalStep::TakeAndAsk && options_.askTerminal) {
-    send(std::string(kTerminalQueries));
+    std::string queries(kKeyboardAndCursorQueries);
+    if (options_.askColours) queries += kColourQueries;
+    send(queries + std::string(kDeviceAttributesQuery));
+    answersAwaited_ = options_.askColours || options_.cursorStyleReset.empty();
   }
   switchModesOn(false);
   if (!options_.keypadTransmitOn.empty()) undo_.pushBytes(options_.keypadTransmitOff);
   if (keyboardProtocol_) undo_.pushBytes(std::string(kKeyboardProtocolPop));
-  undo_.pushBytes("\x1b[0m");
-  cursorShapeUndo_ = undo_.pushBytes(ownCursorShape_);
+  undo_.pushBytes("\x1b[m");
+  // Given back, the terminal shows its own cursor style: nothing to undo
+  // until the program sends one of its own.
+  cursorShapeUndo_ = undo_.pushBytes("");
+  cursorUndo_.clear();
+  ownShapeShown_ = true;
   undo_.pushBytes("\x1b[?25h");
 }
 
@@ -206,26 +219,51 @@ bool TerminalDisplay::screenShown() const { return largeEnough(size_); }
 TerminalHooks TerminalDisplay::hooks() {
   return TerminalHooks{
       [this](TerminalEvent event) { handle(event); }, [this] { keyboardProtocolAnswered(); },
-      [this](int style) { cursorStyleAnswered(style); }, [this] { return screenShown(); }};
+      [this](int style) { cursorStyleAnswered(style); }, [this] { return screenShown(); },
+      [this](const ControlString& answer) {
+        if (answer.kind == ControlStringKind::Dcs) terminalStringAnswered('P', answer.payload);
+        if (answer.kind == ControlStringKind::Osc) terminalStringAnswered(']', answer.payload);
+      }};
 }
 
 void TerminalDisplay::present(const ScreenImage& image) {
   last_ = image;
+  awaitAnswers();
   if (phase_ == TerminalPhase::Held) paint();
 }
 
+// Once, before the first frame. What the key source does meanwhile (a
+// resize measured, an answer taken) paints nothing until the wait is over.
+void TerminalDisplay::awaitAnswers() {
+  if (!answersAwaited_ || !answerWait_ || phase_ != TerminalPhase::Held) return;
+  answersAwaited_ = false;
+  waitingForAnswers_ = true;
+  try {
+    answerWait_(WaitClock::now() + kAnswerWait);
+  } catch (...) {
+    waitingForAnswers_ = false;
+    throw;
+  }
+  waitingForAnswers_ = false;
+}
+
+// The undo of a cursor style is in place before the style is sent.
 void TerminalDisplay::paint() {
-  if (!last_) return;
+  if (!last_ || waitingForAnswers_) return;
   if (!largeEnough(size_)) {
     showTooSmall();
     return;
   }
   keepOwnCursorShape();
+  render_.cursorStyles = !ownCursorShape().empty();
+  const int styleShown = view_.cursorStyle;
   const int firstRow = firstShownRow(*last_, size_.rows);
   const int scrollBy = view_.contentKnown ? firstRow - shownFirstRow_ : 0;
   shownFirstRow_ = firstRow;
   std::string bytes =
       renderFrame(view_, firstRow == 1 ? *last_ : shownFrom(*last_, firstRow), render_, scrollBy);
+  if (view_.cursorStyle != styleShown) ownShapeShown_ = false;
+  keepCursorShapeUndo();
   if (bellPending_) {
     bytes += '\a';
     bellPending_ = false;
@@ -243,17 +281,28 @@ void TerminalDisplay::showTooSmall() {
 
 // The screen's start-up cursor shape is the one the terminal had when the
 // program started: the terminal is given its own style back instead of the
-// style of that shape. The end, which shows that shape, so changes nothing
-// right before the terminal is given back.
+// style of that shape. The end, which shows that shape, so leaves nothing
+// to undo: one cursor style at most goes out at the end.
 void TerminalDisplay::keepOwnCursorShape() {
   const DisplayCursor& cursor = last_->cursor;
   if (!cursor.visible || cursor.startLine != kStartupStartLine ||
       cursor.stopLine != kStartupStopLine)
     return;
-  const int startupStyle = cursorStyleFor(kStartupStartLine, kStartupStopLine);
-  if (view_.cursorStyle == startupStyle) return;
-  if (view_.cursorStyle >= 0) send(ownCursorShape_);
-  view_.cursorStyle = startupStyle;
+  if (!ownShapeShown_) send(ownCursorShape());
+  ownShapeShown_ = true;
+  view_.cursorStyle = cursorStyleFor(kStartupStartLine, kStartupStopLine);
+}
+
+// The style the terminal told, else the entry's reset; empty: neither.
+const std::string& TerminalDisplay::ownCursorShape() const {
+  return toldCursorShape_.empty() ? options_.cursorStyleReset : toldCursorShape_;
+}
+
+void TerminalDisplay::keepCursorShapeUndo() {
+  std::string undo = ownShapeShown_ ? std::string() : ownCursorShape();
+  if (undo == cursorUndo_ || phase_ != TerminalPhase::Held) return;
+  undo_.replaceBytes(cursorShapeUndo_, undo);
+  cursorUndo_ = std::move(undo);
 }
 
 void TerminalDisplay::send(const std::string& bytes) {
@@ -271,8 +320,29 @@ void TerminalDisplay::keyboardProtocolAnswered() {
 
 void TerminalDisplay::cursorStyleAnswered(int style) {
   if (style < 0 || style > 99) return;
-  ownCursorShape_ = "\x1b[" + std::to_string(style) + " q";
-  if (phase_ == TerminalPhase::Held) undo_.replaceBytes(cursorShapeUndo_, ownCursorShape_);
+  toldCursorShape_ = "\x1b[" + std::to_string(style) + " q";
+  keepCursorShapeUndo();
+}
+
+void TerminalDisplay::terminalStringAnswered(char introducer, std::string_view payload) {
+  const auto answer = readTerminalAnswer(introducer, payload);
+  if (!answer) return;
+  if (answer->kind == TerminalAnswer::Kind::CursorStyle) {
+    cursorStyleAnswered(answer->number);
+    return;
+  }
+  const auto mode = colourModeProvedBy(*answer);
+  if (mode && *mode > render_.colours) coloursProved(*mode);
+}
+
+// A screen already painted is painted again whole in the better colours.
+void TerminalDisplay::coloursProved(ColourMode mode) {
+  render_.colours = mode;
+  if (phase_ != TerminalPhase::Held || !view_.contentKnown) return;
+  const int style = view_.cursorStyle;
+  view_ = TerminalView{};
+  view_.cursorStyle = style;
+  paint();
 }
 
 }  // namespace quobex

@@ -3,9 +3,12 @@
 // and every change given back at the end.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "console/display.h"
+#include "platform/system/stop.h"
 #include "platform/terminal/lifecycle.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/tty.h"
@@ -23,6 +26,14 @@ struct TerminalDisplayOptions {
   // style it shows. Only when the keys come from the terminal: an answer
   // nobody reads would reach the shell as typed text once the program ended.
   bool askTerminal = true;
+  // Ask too whether the terminal has more colours than its entry tells
+  // (kColourQueries): for an entry of fewer than 256.
+  bool askColours = false;
+  // What gives the terminal its own cursor style back where it does not tell
+  // the style it has: the entry's Se, DECSCUSR's default where none is
+  // given. Empty (an entry without Se): unless the terminal tells its style,
+  // the program sets none, so that the one it has is never lost.
+  std::string cursorStyleReset = "\x1b[0 q";
   // Keypad-transmit mode on and off (terminfo smkx and rmkx): some
   // terminals send their listed key strings only while it is on.
   std::string keypadTransmitOn;
@@ -56,6 +67,14 @@ class TerminalDisplay final : public Display {
   void keyboardProtocolAnswered();
   // The terminal told its cursor style (DECSCUSR): the style given back.
   void cursorStyleAnswered(int style);
+  // An answer string from the terminal (see readTerminalAnswer): its cursor
+  // style, or colours it proves to have, which the screen is painted in
+  // from then on.
+  void terminalStringAnswered(char introducer, std::string_view payload);
+  // How the first frame waits, a short while at most, for the answers to the
+  // start-up questions that decide how it is drawn (the colours, whether the
+  // cursor style can be given back): the key source reads them.
+  void useAnswerWait(std::function<void(Deadline)> wait) { answerWait_ = std::move(wait); }
   // The hooks that bring the key sources' events and answers here.
   TerminalHooks hooks();
 
@@ -68,6 +87,10 @@ class TerminalDisplay final : public Display {
   void paint();
   void showTooSmall();
   void keepOwnCursorShape();
+  const std::string& ownCursorShape() const;
+  void keepCursorShapeUndo();
+  void awaitAnswers();
+  void coloursProved(ColourMode mode);
   void send(const std::string& bytes);
 
   int fd_;
@@ -80,8 +103,15 @@ class TerminalDisplay final : public Display {
   int shownFirstRow_ = 1;  // the image's row the terminal's top row shows
   termios programModes_{};
   TerminalPhase phase_ = TerminalPhase::Waiting;
-  std::string ownCursorShape_;
+  std::string toldCursorShape_;  // from the terminal's answer
+  // The terminal shows its own cursor style (none of the program's sent
+  // since it was taken or since its own was sent again).
+  bool ownShapeShown_ = true;
   std::size_t cursorShapeUndo_ = 0;
+  std::string cursorUndo_;  // the bytes that undo entry holds
+  std::function<void(Deadline)> answerWait_;
+  bool answersAwaited_ = false;
+  bool waitingForAnswers_ = false;
   bool bellPending_ = false;
   bool keyboardProtocol_ = false;
 };

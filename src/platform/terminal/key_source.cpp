@@ -76,6 +76,7 @@ void TerminalKeySource::decodeHeld() {
         if (hooks_.controlStringReceived) hooks_.controlStringReceived(decoded.string);
         break;
       case Decoded::Kind::DeviceAttributes:
+        deviceAttributesSeen_ = true;
         break;
       case Decoded::Kind::NeedMore:
       case Decoded::Kind::Nothing:
@@ -99,6 +100,13 @@ void TerminalKeySource::actOnSignal(int signal) {
     keys_.push_back(kCtrlBreak);
   } else {
     actOnTerminalSignal(signal, hooks_, stop_);
+  }
+}
+
+void TerminalKeySource::awaitDeviceAttributes(Deadline deadline) {
+  while (!deviceAttributesSeen_) {
+    if (WaitClock::now() >= deadline) return;
+    pump(deadline);
   }
 }
 

@@ -29,6 +29,11 @@ class TerminalKeySource final : public KeySource {
   // strings) instead of the built-in ones.
   void useDecoder(KeyDecoder decoder) { decoder_ = std::move(decoder); }
 
+  // Reads until the terminal has answered the device attributes query (its
+  // answer comes after those of the start-up questions before it) or the
+  // deadline passes. Keys typed meanwhile wait to be taken.
+  void awaitDeviceAttributes(Deadline deadline);
+
   bool isRedirectedInput() const override { return false; }
   bool keyWaiting() override;
   // False once a stop came, or the terminal is gone (posted as SIGHUP).
@@ -52,6 +57,7 @@ class TerminalKeySource final : public KeySource {
   TerminalHooks hooks_;
   // Bytes read while the screen could not be shown are still held.
   bool typedUnseen_ = false;
+  bool deviceAttributesSeen_ = false;
   KeyDecoder decoder_;
   std::deque<KeyPair> keys_;
   WaitClock::time_point lastInput_;

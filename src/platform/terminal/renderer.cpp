@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/system/cp437.h"
-
 namespace quobex {
 
 namespace {
@@ -173,9 +171,18 @@ class FrameWriter {
     clearInColour(commonBlankAttribute(image_, shownCells_));
   }
 
+  // Where the cursor is known, from the top left to the end of the screen
+  // (exactly 80 x 25 here): the move there and ED 0 cost no more than ED 2
+  // and the move back to the top left, where a cleared screen's cursor
+  // stands.
   void clearInColour(int attribute) {
     setBlankPen(attribute, -1);
-    out_ += "\x1b[2J";
+    if (view_.row != 0) {
+      moveTo(1, 1, false);
+      out_ += "\x1b[J";
+    } else {
+      out_ += "\x1b[2J";
+    }
     for (Cell& cell : view_.image.cells) cell = Cell{' ', static_cast<std::uint8_t>(view_.pen)};
     stale_.fill(false);
   }
@@ -399,10 +406,7 @@ class FrameWriter {
     stale_[i] = false;
   }
 
-  std::string glyph(std::uint8_t code) const {
-    if (options_.utf8) return std::string(cp437Glyph(code));
-    return std::string(1, cp437AsciiStandIn(code));
-  }
+  std::string glyph(std::uint8_t code) const { return std::string(options_.glyphs.bytes(code)); }
 
   void writeGlyph(int row, int column) {
     const int i = index(row, column);
@@ -518,7 +522,7 @@ class FrameWriter {
     const DisplayCursor& cursor = image_.cursor;
     if (!cursorShown()) return;
     const int style = cursorStyleFor(cursor.startLine, cursor.stopLine);
-    if (style != view_.cursorStyle) {
+    if (options_.cursorStyles && style != view_.cursorStyle) {
       out_ += control(std::to_string(style), " q");
       view_.cursorStyle = style;
     }

@@ -9,11 +9,12 @@
 
 #include "console/screen_image.h"
 #include "platform/terminal/colours.h"
+#include "platform/terminal/glyph_encoding.h"
 
 namespace quobex {
 
 struct RenderOptions {
-  bool utf8 = true;  // glyphs in UTF-8, else ASCII stand-ins
+  GlyphEncoding glyphs;  // how each glyph is written: UTF-8 unless told
   ColourMode colours = ColourMode::Ansi16;
   // The terminal erases in the pen's background colour (terminfo bce).
   // Without it erased cells take the terminal's default colours, so blanks
@@ -30,6 +31,9 @@ struct RenderOptions {
   // whole in colour.
   int columns = 0;
   int rows = 0;
+  // The cursor's style is set (DECSCUSR): off where the program could not
+  // give the terminal its own style back.
+  bool cursorStyles = true;
 };
 
 // What the terminal shows, as far as the renderer knows. A fresh view knows
