@@ -1,6 +1,9 @@
 // The program's entry: sets the machine up, runs the program until it ends,
 // runs the end sequence once and gives the terminal back on every path.
+#include <fcntl.h>
+
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -25,6 +28,7 @@
 #include "platform/devices.h"
 #include "platform/machine.h"
 #include "platform/report_file/target.h"
+#include "platform/system/errno_condition.h"
 #include "platform/system/system_calls.h"
 #include "platform/system/write_all.h"
 
@@ -69,10 +73,31 @@ int runOnMachine(Machine& machine) {
   }
 }
 
-// The command line's machine: standard output and error, written whole.
+// The command line's machine: standard output and error, written whole. A
+// pipe whose reader has gone (EPIPE, where SIGPIPE is ignored) is told apart
+// from the device's other conditions.
 CommandStreams standardStreams() {
-  return {[](std::string_view text) { return writeAll(1, text); },
-          [](std::string_view text) { return writeAll(2, text); }};
+  return {[](std::string_view text) {
+            const int error = writeAll(1, text);
+            OutputStatus status;
+            if (error == EPIPE) {
+              status.readerGone = true;
+            } else if (error != 0) {
+              status.device = conditionOfErrno(error);
+            }
+            return status;
+          },
+          [](std::string_view text) { writeAll(2, text); }};
+}
+
+// Standard input, output and error closed at the start are opened on
+// /dev/null for reading, so that no file the program opens takes their
+// places and a write to a closed one fails as it would have.
+void openClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (sys::open("/dev/null", O_RDONLY) != fd) std::_Exit(kTroubleStatus);
+  }
 }
 
 // The batch from its file, or from standard input for "-".
@@ -80,28 +105,28 @@ int runBatchOnMachine(const CommandLine& command, const CommandStreams& streams)
   const bool fromStandardInput = command.batchFile == "-";
   const int fd = fromStandardInput ? 0 : sys::open(command.batchFile.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    complain(streams, shownText(command.batchFile) + ": " + std::strerror(errno));
-    return kTroubleStatus;
+    return deviceFailure(streams, shownText(command.batchFile), conditionOfErrno(errno),
+                         DevicePhase::OpenFile);
   }
-  const BatchReader read = [fd](std::span<char> buffer) -> long long {
+  const BatchReader read = [fd](std::span<char> buffer) -> BatchRead {
     for (;;) {
       const ssize_t got = sys::read(fd, buffer.data(), buffer.size());
-      if (got >= 0) return got;
-      if (errno != EINTR) return -errno;
+      if (got >= 0) return {static_cast<std::size_t>(got), {}};
+      if (errno != EINTR) return {0, conditionOfErrno(errno)};
     }
   };
   const int status =
-      runBatch(fromStandardInput ? "standard input" : command.batchFile, read, streams);
+      runBatch(command, fromStandardInput ? "standard input" : command.batchFile, read, streams);
   if (!fromStandardInput) sys::close(fd);
   return status;
 }
 
-// The answer and its report on the machine's printers and files; the report
-// file is the named one or standard output.
+// The answer and its report on the machine's printers and files.
 int runAnswerOnMachine(const CommandLine& command, const CommandStreams& streams) {
   std::string customerName;
   if (command.customerName) {
-    CustomerName converted = customerNameFromArgument(*command.customerName);
+    std::setlocale(LC_CTYPE, "");
+    CustomerName converted = customerNameFromArgument(*command.customerName, localeCharset());
     if (!converted.error.empty()) {
       complain(streams, converted.error);
       return kUsageStatus;
@@ -113,23 +138,18 @@ int runAnswerOnMachine(const CommandLine& command, const CommandStreams& streams
     ::setenv("LPDEST", command.printDestination.c_str(), 1);
   }
   MachineDevices devices = makeMachineDevices();
-  StandardOutputReport standardOutput;
   NamedReportFile namedFile(*devices.files, command.reportFile.value_or(""));
-  FileSystem& files = command.reportFile == "-" ? static_cast<FileSystem&>(standardOutput)
-                                                : static_cast<FileSystem&>(namedFile);
-  return runAnswer(command, customerName, {*devices.printers, files}, streams);
+  return runAnswer(command, customerName, {*devices.printers, namedFile}, streams);
 }
 
 // With arguments: the command line's answer, without the form and without
 // the terminal.
 int runWithArguments(int argc, char** argv) {
+  openClosedStandardDescriptors();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const ParsedCommandLine parsed = parseCommandLine(arguments);
   const CommandStreams streams = standardStreams();
-  if (!parsed.error.empty()) {
-    complain(streams, parsed.error);
-    return kUsageStatus;
-  }
+  if (!parsed.error.empty()) return refuseCommandLine(parsed, streams);
   switch (parsed.command.action) {
     case CommandAction::Help:
       return runText(helpText(), streams);

@@ -10,35 +10,17 @@ namespace quobex {
 
 namespace {
 
-// The code point at the front of `bytes` and its length, or nothing for a
-// byte that does not start a well-formed UTF-8 character.
-std::optional<std::pair<char32_t, std::size_t>> decodeUtf8(std::string_view bytes) {
+// The character at the front of `bytes`, as the dialog reads a typed one:
+// ASCII below 0x80, the set's character from there, or nothing.
+std::optional<TypedCharset::Character> characterAt(std::string_view bytes,
+                                                   const TypedCharset& charset) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead < 0x80) return std::pair<char32_t, std::size_t>{lead, 1};
-  std::size_t length = 0;
-  char32_t smallest = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    smallest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (bytes.size() < length) return std::nullopt;
-  char32_t codePoint = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  if (codePoint < smallest || codePoint > 0x10FFFF) return std::nullopt;
-  if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return std::nullopt;
-  return std::pair<char32_t, std::size_t>{codePoint, length};
+  if (lead < 0x80) return TypedCharset::Character{lead, 1};
+  std::optional<TypedCharset::Character> character = charset.decode(bytes);
+  // More bytes needed, where none come: what the first byte stands for alone.
+  if (character && character->length == 0) character = charset.settle(bytes);
+  if (character && character->length == 0) return std::nullopt;
+  return character;
 }
 
 std::string codePointName(char32_t codePoint) {
@@ -49,19 +31,19 @@ std::string codePointName(char32_t codePoint) {
 
 }  // namespace
 
-CustomerName customerNameFromArgument(std::string_view utf8) {
+CustomerName customerNameFromArgument(std::string_view bytes, const TypedCharset& charset) {
   CustomerName name;
   std::size_t characters = 0;
-  while (!utf8.empty()) {
-    const auto decoded = decodeUtf8(utf8);
-    if (!decoded) {
-      return {
-          {},
-          "--name: the name is not UTF-8 text (character " + std::to_string(characters + 1) + ")"};
-    }
-    const auto [codePoint, length] = *decoded;
+  while (!bytes.empty()) {
+    const auto character = characterAt(bytes, charset);
     ++characters;
-    if (codePoint < 0x20 || codePoint == 0x7F) {
+    if (!character) {
+      return {{},
+              "--name: the name is not text in the locale's character set (character " +
+                  std::to_string(characters) + ")"};
+    }
+    const char32_t codePoint = character->codePoint;
+    if (codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0x80 && codePoint < 0xA0)) {
       return {{},
               "--name: character " + std::to_string(characters) + " is a control character (" +
                   codePointName(codePoint) + "); the report cannot hold it"};
@@ -75,7 +57,7 @@ CustomerName customerNameFromArgument(std::string_view utf8) {
                   ") is not in code page 437, the report's character set"};
     }
     name.text += static_cast<char>(*code);
-    utf8.remove_prefix(length);
+    bytes.remove_prefix(character->length);
   }
   if (name.text.size() > kMaxLineLength) {
     return {{},

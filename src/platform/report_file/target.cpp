@@ -27,7 +27,12 @@ class StandardOutputHandle final : public ReportFileHandle {
 NamedReportFile::NamedReportFile(FileSystem& files, std::string path)
     : files_(files), path_(std::move(path)) {}
 
+// A relative path lies in the current directory as QUOBEX.TXT does: one
+// that cannot be read fails the same way.
 DeviceStatus NamedReportFile::currentDirectory(std::string& directory) {
+  if (path_.empty() || path_.front() != '/') {
+    if (const DeviceStatus status = files_.currentDirectory(directory); !status.ok()) return status;
+  }
   directory.assign(1, '/');
   return {};
 }
