@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace quobex::testing {
 
 struct ProgramRun {
   int status = -1;  // -1: killed, or could not be started
+  int signal = 0;   // the signal that killed it
   std::string output;
   std::string errors;
 };
@@ -27,6 +29,9 @@ struct RunOptions {
   std::filesystem::path workingDirectory = std::filesystem::current_path();
   std::string input;
   bool asNobody = false;  // when run as root: as the user "nobody"
+  // Run in the child just before the program starts, its streams and
+  // directory set: to change the locale, where standard output goes, ...
+  std::function<void()> beforeStart;
 };
 
 inline ProgramRun runQuobex(const std::vector<std::string>& arguments,
@@ -67,6 +72,7 @@ inline ProgramRun runQuobex(const std::vector<std::string>& arguments,
       }
     }
     ::setenv("LANG", "C.UTF-8", 1);
+    if (options.beforeStart) options.beforeStart();
     std::vector<char*> argv{program.data()};
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -81,6 +87,7 @@ inline ProgramRun runQuobex(const std::vector<std::string>& arguments,
   ::waitpid(child, &status, 0);
   ProgramRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   run.output = fileBytes(out);
   run.errors = fileBytes(err);
   std::error_code ignored;
