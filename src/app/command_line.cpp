@@ -378,9 +378,9 @@ std::string helpText() {
   text += helpEntry("--format=FORMAT", {"the answer as text (the default), json or csv"});
   text += helpEntry("--explain", {"also the nine terms of the sum, in kilobytes"});
   const std::string parameters = "(" + parameterList() + ")";
-  text += helpEntry("--most=PARAMETER", {"the largest value of PARAMETER that keeps the answer",
-                                         "within the amount of --within, the others as given",
-                                         parameters});
+  text += helpEntry("--most=PARAMETER",
+                    {"the largest value of PARAMETER that keeps the answer",
+                     "within the amount of --within, the others as given", parameters});
   text += helpEntry("--within=AMOUNT", {"the amount for --most: kilobytes (1500), or",
                                         "megabytes with the unit (1.5MB)"});
   text += helpEntry("--report=FILE", {"also write the report to FILE (- for standard",

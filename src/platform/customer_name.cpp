@@ -54,7 +54,7 @@ CustomerName customerNameFromArgument(std::string_view bytes, const TypedCharset
     if (!code || *code < 0x20) {
       return {{},
               "--name: character " + std::to_string(characters) + " (" + codePointName(codePoint) +
-                  ") is not in code page 437, the report's character set"};
+                  ") is not in code page 437, in which the report is written"};
     }
     name.text += static_cast<char>(*code);
     bytes.remove_prefix(character->length);

@@ -270,14 +270,14 @@ TEST_F(CommandLineProgram, NameThatCannotBeStoredIsRefusedNotCut) {
       {std::string(256, 'a'),
        "quobex: --name: 256 characters; a customer's name has at most 255\n"},
       {"Snow \xE2\x98\x83",
-       "quobex: --name: character 6 (U+2603) is not in code page 437, the report's "
-       "character set\n"},
+       "quobex: --name: character 6 (U+2603) is not in code page 437, in which the "
+       "report is written\n"},
       {"Tab\there",
        "quobex: --name: character 4 is a control character (U+0009); the report "
        "cannot hold it\n"},
       {"\xE2\x98\xBA",
        "quobex: --name: character 1 (U+263A) is not in code page "
-       "437, the report's character set\n"},
+       "437, in which the report is written\n"},
       {"Acm\xE9",
        "quobex: --name: the name is not text in the locale's character set (character 4)\n"},
   };
@@ -309,10 +309,11 @@ TEST_F(CommandLineProgram, BatchFromStandardInputAndFromAFile) {
   const ProgramRun piped = runCli({"--batch", "-"}, false, rows);
   EXPECT_EQ(piped.status, 1);
   EXPECT_EQ(piped.output,
-            header + "8,8,1,80,384,4096,4992,743.5880021119118,0.7435880021119118,\n"
-                     "8,8,1,81,384,4096,4992,,,drive: 81: not a value of the form; nearest are 80 "
-                     "and 85 (the form takes 40 to 1200 in steps of 5)\n"
-                     "999,250,6,1200,2048,4096,25344,8822.868048252762,8.822868048252761,\n");
+            header +
+                "8,8,1,80,384,4096,4992,743.5880021119118,0.7435880021119118,\n"
+                "8,8,1,81,384,4096,4992,,,drive: 81: not a value of the form; nearest are 80 "
+                "and 85 (the form takes 40 to 1200 in steps of 5)\n"
+                "999,250,6,1200,2048,4096,25344,8822.868048252762,8.822868048252761,\n");
   EXPECT_EQ(piped.errors,
             "quobex: standard input, line 3, column 4 (drive): 81: not a value of the form; "
             "nearest are 80 and 85 (the form takes 40 to 1200 in steps of 5)\n");
@@ -341,7 +342,8 @@ TEST_F(CommandLineProgram, BatchRowsLineUpWithTheirInputRows) {
   for (int row = 1; row <= 20000; ++row) {
     input += row == 17000 ? "\n" : std::to_string(row) + (row == 12345 ? ",8,81\n" : ",8,100\n");
   }
-  const ProgramRun run = runCliWith({"--batch", "-"}, [] { ::dup2(1, 2); }, input);
+  const ProgramRun run = runCliWith(
+      {"--batch", "-"}, [] { ::dup2(1, 2); }, input);
   EXPECT_EQ(run.status, 1);
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < run.output.size();) {
@@ -433,12 +435,11 @@ TEST_F(CommandLineProgram, NameIsReadInTheLocalesCharacterSet) {
   EXPECT_EQ(utf8.status, 2);
   // In ISO-8859-1, the UTF-8 bytes of "ü" are two characters, "Ã¼", the
   // first of which code page 437 lacks.
-  const ProgramRun twoCharacters =
-      runCliWith({"--name", "M\xC3\xBCller", "--report", "-"}, latin1);
+  const ProgramRun twoCharacters = runCliWith({"--name", "M\xC3\xBCller", "--report", "-"}, latin1);
   EXPECT_EQ(twoCharacters.status, 2);
   EXPECT_EQ(twoCharacters.errors,
-            "quobex: --name: character 2 (U+00C3) is not in code page 437, the report's "
-            "character set\n");
+            "quobex: --name: character 2 (U+00C3) is not in code page 437, in which the "
+            "report is written\n");
 }
 
 }  // namespace
