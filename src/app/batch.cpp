@@ -306,7 +306,7 @@ void BatchProcessor::takeHeader(std::string_view line, std::string& rows,
     } else {
       columns_.push_back({ColumnKind::Copied, 0});
       copiedNames_.push_back(name);
-      copiedHeader += field.raw;
+      appendField(copiedHeader, field);
       copiedHeader += ',';
     }
   }
