@@ -377,7 +377,9 @@ std::string helpText() {
   }
   text += helpEntry("--format=FORMAT", {"the answer as text (the default), json or csv"});
   text += helpEntry("--explain", {"also the nine terms of the sum, in kilobytes"});
-  const std::string parameters = "(" + parameterList() + ")";
+  std::string parameters = parameterList();
+  parameters.insert(parameters.begin(), '(');
+  parameters += ')';
   text += helpEntry("--most=PARAMETER",
                     {"the largest value of PARAMETER that keeps the answer",
                      "within the amount of --within, the others as given", parameters});
