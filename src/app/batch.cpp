@@ -1,8 +1,6 @@
 #include "app/batch.h"
 
-#include <bit>
-#include <cstring>
-
+#include "app/digit_run.h"
 #include "app/form.h"
 #include "app/form_grid.h"
 #include "app/shown_text.h"
@@ -72,58 +70,6 @@ std::optional<int> plainDigits(const CsvField& field) {
     number = number * 10 + static_cast<int>(digit);
   }
   return number;
-}
-
-// The run of digits at the front of `at` (up to `end`) and its value: its
-// length 0 when it is none, 6 when it is longer than a grid value can be.
-struct DigitRun {
-  unsigned length;
-  unsigned value;
-};
-
-// Eight bytes at a time where the line has them: the first byte that is not
-// a digit found from the bits each byte sets when it is below '0', above '9'
-// or beyond ASCII, and the digits before it added up in three steps, each
-// joining neighbours (tens, then hundreds, then ten thousands).
-DigitRun digitRunAt(const char* at, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (end - at >= 8) {
-      std::uint64_t bytes = 0;
-      std::memcpy(&bytes, at, sizeof bytes);
-      constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-      const std::uint64_t notDigits =
-          ((bytes - 0x3030303030303030u) | (bytes + 0x4646464646464646u) | bytes) & kHighBits;
-      const unsigned length =
-          notDigits == 0 ? 8u : static_cast<unsigned>(std::countr_zero(notDigits)) / 8;
-      if (length == 0 || length > 5) return {length == 0 ? 0u : 6u, 0};
-      std::uint64_t digits = (bytes - 0x3030303030303030u) << (8 * (8 - length));
-      digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
-      digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
-      digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
-      return {length, static_cast<unsigned>(digits)};
-    }
-  }
-  DigitRun run{0, 0};
-  while (at < end && static_cast<unsigned>(*at - '0') <= 9 && run.length < 6) {
-    run.value = run.value * 10 + static_cast<unsigned>(*at - '0');
-    ++at;
-    ++run.length;
-  }
-  return run;
-}
-
-// A field as it was written where that is good CSV, else its text quoted
-// whole, so that no quote it holds spills into the cells after it.
-void appendField(std::string& out, const CsvField& field) {
-  if (isWellFormed(field)) {
-    out += field.raw;
-  } else {
-    appendCsvText(out, field.raw);
-  }
-}
-
-void appendStartValue(std::string& out, int field) {
-  out += std::to_string(numberFieldValue(ServerProfile{}, field));
 }
 
 }  // namespace
@@ -306,7 +252,7 @@ void BatchProcessor::takeHeader(std::string_view line, std::string& rows,
     } else {
       columns_.push_back({ColumnKind::Copied, 0});
       copiedNames_.push_back(name);
-      appendField(copiedHeader, field);
+      appendCsvField(copiedHeader, field);
       copiedHeader += ',';
     }
   }
@@ -425,89 +371,6 @@ bool BatchProcessor::readRow(std::string_view line) {
   if (column < columns_.size()) noteProblem(column + 1, "a value is missing");
   if (options_.mostField && !namesWithin_) row_.within = options_.within;
   return row_.what.empty();
-}
-
-void BatchProcessor::writeGoodRow(const Answer& answer, std::string& rows) const {
-  if (options_.json) {
-    rows += '{';
-    if (!copiedNames_.empty()) {
-      rows += "\"columns\":{";
-      for (std::size_t i = 0; i < copiedNames_.size(); ++i) {
-        if (i > 0) rows += ',';
-        appendJsonString(rows, copiedNames_[i]);
-        rows += ':';
-        appendJsonString(rows, csvValueText(row_.copied[i]));
-      }
-      rows += "},";
-    }
-    appendJsonMembers(rows, answer);
-    rows += "}\n";
-    return;
-  }
-  for (const CsvField& field : row_.copied) {
-    appendField(rows, field);
-    rows += ',';
-  }
-  appendCsvCells(rows, answer, answerColumns_);
-  rows += ",\n";
-}
-
-void BatchProcessor::writeBadRow(std::string& rows) const {
-  const std::string error = row_.cellWhere.empty() ? row_.what : row_.cellWhere + ": " + row_.what;
-  if (options_.json) {
-    rows += '{';
-    if (!copiedNames_.empty()) {
-      rows += "\"columns\":{";
-      for (std::size_t i = 0; i < copiedNames_.size(); ++i) {
-        if (i > 0) rows += ',';
-        appendJsonString(rows, copiedNames_[i]);
-        rows += ':';
-        appendJsonString(rows, i < row_.copied.size() ? csvValueText(row_.copied[i]) : "");
-      }
-      rows += "},";
-    }
-    rows += "\"given\":{";
-    bool first = true;
-    for (int field = 0; field < kNumberFieldCount; ++field) {
-      if (!row_.hasGiven[field]) continue;
-      if (!first) rows += ',';
-      first = false;
-      appendJsonString(rows, parameterName(field));
-      rows += ':';
-      appendJsonString(rows, csvValueText(row_.given[field]));
-    }
-    rows += "},\"error\":";
-    appendJsonString(rows, error);
-    rows += "}\n";
-    return;
-  }
-  for (std::size_t i = 0; i < copiedNames_.size(); ++i) {
-    if (i < row_.copied.size()) appendField(rows, row_.copied[i]);
-    rows += ',';
-  }
-  for (int field = 0; field < kNumberFieldCount; ++field) {
-    if (field == options_.mostField) {
-      // Not found: left empty.
-    } else if (row_.hasGiven[field]) {
-      appendField(rows, row_.given[field]);
-    } else if (!named_[field]) {
-      appendStartValue(rows, field);
-    }
-    rows += ',';
-  }
-  if (answerColumns_.within) {
-    if (namesWithin_) {
-      appendField(rows, row_.withinGiven);
-    } else if (options_.within) {
-      rows += options_.within->text;
-    }
-    rows += ',';
-  }
-  rows += ',';  // kilobytes and megabytes
-  if (answerColumns_.terms) rows.append(static_cast<std::size_t>(kRamTermCount), ',');
-  rows += ',';
-  appendCsvText(rows, error);
-  rows += '\n';
 }
 
 void BatchProcessor::refuseRow(std::string& rows, const BatchMessage& message) {

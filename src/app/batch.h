@@ -34,6 +34,9 @@ struct BatchOptions {
 // keeps the order.
 using BatchMessage = std::function<void(std::string_view message)>;
 
+// A field as it was written where that is good CSV, else its text quoted.
+void appendCsvField(std::string& out, const CsvField& field);
+
 class BatchProcessor {
  public:
   // `source` names the input in the messages ("standard input", a file name).
@@ -78,6 +81,7 @@ class BatchProcessor {
   bool reachable(int field, unsigned value) const;
   void readParameter(const CsvField& field, int parameter, std::size_t column);
   void noteProblem(std::size_t column, std::string_view text);
+  void appendJsonColumns(std::string& rows) const;
   void writeGoodRow(const Answer& answer, std::string& rows) const;
   void writeBadRow(std::string& rows) const;
   void refuseRow(std::string& rows, const BatchMessage& message);
