@@ -1,6 +1,6 @@
 // Command lines of arbitrary arguments, split at NUL bytes. A refusal must be
 // one line without a control character; an accepted answer must hold a
-// profile the form can reach.
+// profile the form can reach, and --most an amount to stay within.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -30,10 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const quobex::ParsedCommandLine parsed = quobex::parseCommandLine(arguments);
   for (const char c : parsed.error) require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
-  if (parsed.error.empty() && parsed.command.action == quobex::CommandAction::Answer) {
+  if (!parsed.error.empty()) return 0;
+  require(!parsed.pointToHelp);
+  if (parsed.command.action == quobex::CommandAction::Answer) {
     for (int field = 0; field < quobex::kNumberFieldCount; ++field) {
       require(quobex::isReachable(field, quobex::numberFieldValue(parsed.command.profile, field)));
     }
+    require(!parsed.command.mostField || parsed.command.within);
   }
+  if (parsed.command.within) require(parsed.command.mostField.has_value());
   return 0;
 }

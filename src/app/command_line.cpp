@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include <array>
+#include <algorithm>
 #include <vector>
 
 #include "app/form.h"
@@ -15,7 +15,19 @@ namespace quobex {
 
 namespace {
 
-enum class OptionId { Help, Version, Parameter, Report, Print, Name, Format, Batch };
+enum class OptionId {
+  Help,
+  Version,
+  Parameter,
+  Report,
+  Print,
+  Name,
+  Format,
+  Batch,
+  Explain,
+  Most,
+  Within
+};
 enum class Argument { None, Required, Optional };
 
 struct OptionSpec {
@@ -37,6 +49,9 @@ std::vector<OptionSpec> optionTable() {
   options.push_back({"name", OptionId::Name, Argument::Required});
   options.push_back({"format", OptionId::Format, Argument::Required});
   options.push_back({"batch", OptionId::Batch, Argument::Required});
+  options.push_back({"explain", OptionId::Explain, Argument::None});
+  options.push_back({"most", OptionId::Most, Argument::Required});
+  options.push_back({"within", OptionId::Within, Argument::Required});
   return options;
 }
 
@@ -45,11 +60,11 @@ const std::vector<OptionSpec>& options() {
   return table;
 }
 
-std::string optionList() {
+std::string parameterList() {
   std::string list;
-  for (const OptionSpec& option : options()) {
-    if (!list.empty()) list += ", ";
-    list += "--" + std::string(option.name);
+  for (int field = 0; field < kNumberFieldCount; ++field) {
+    if (field > 0) list += ", ";
+    list += parameterName(field);
   }
   return list;
 }
@@ -68,9 +83,7 @@ Lookup findOption(std::string_view name) {
   }
   if (candidates.size() == 1) return {candidates[0], {}};
   const std::string given = quoted("--" + std::string(name));
-  if (candidates.empty()) {
-    return {nullptr, "unrecognized option " + given + "; the options are " + optionList()};
-  }
+  if (candidates.empty()) return {nullptr, "unrecognized option " + given};
   std::string possibilities;
   for (const OptionSpec* option : candidates) {
     possibilities += " --" + std::string(option->name);
@@ -85,12 +98,26 @@ std::optional<AnswerFormat> formatNamed(std::string_view name) {
   return std::nullopt;
 }
 
-// What the options asked for, and which of them were given, for the checks
-// that look at the whole command line.
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view withoutBlanks(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Numbers and words are read without the blanks around them; names, files
+// and destinations are taken as given.
+bool takesWord(OptionId id) {
+  return id == OptionId::Parameter || id == OptionId::Format || id == OptionId::Most ||
+         id == OptionId::Within;
+}
+
+// What was given, for the checks that look at the whole command line.
 struct Given {
-  std::vector<std::string> answerOptions;  // parameters, --report, --print, --name
+  std::vector<std::string> parameters;     // --users ... as spelled
+  std::vector<std::string> reportOptions;  // --report, --print, --name
   bool format = false;
-  bool batch = false;
 };
 
 class Parser {
@@ -108,20 +135,24 @@ class Parser {
   }
 
  private:
-  void fail(std::string message) {
-    if (result_.error.empty()) result_.error = std::move(message);
+  void fail(std::string message, bool pointToHelp = false) {
+    if (!result_.error.empty()) return;
+    result_.error = std::move(message);
+    result_.pointToHelp = pointToHelp;
   }
 
   void step(std::string_view argument) {
     if (argument == "--") {
-      if (next_ < arguments_.size()) fail("unexpected argument " + quoted(arguments_[next_]));
+      if (next_ < arguments_.size()) {
+        fail("unexpected argument " + quoted(arguments_[next_]), true);
+      }
       return;
     }
     if (argument.substr(0, 2) != "--") {
       if (argument.size() > 1 && argument.front() == '-') {
-        fail("unrecognized option " + quoted(argument) + "; the options are " + optionList());
+        fail("unrecognized option " + quoted(argument), true);
       } else {
-        fail("unexpected argument " + quoted(argument) + "; the options are " + optionList());
+        fail("unexpected argument " + quoted(argument), true);
       }
       return;
     }
@@ -129,36 +160,50 @@ class Parser {
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     const Lookup lookup = findOption(name);
-    if (!lookup.option) return fail(lookup.error);
+    if (!lookup.option) return fail(lookup.error, true);
     const OptionSpec& option = *lookup.option;
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) value = argument.substr(equals + 1);
     if (option.argument == Argument::None && value) {
-      return fail("option '--" + std::string(option.name) + "' takes no value");
+      return fail("option '--" + std::string(option.name) + "' takes no value", true);
     }
     if (option.argument == Argument::Required && !value) {
-      if (next_ >= arguments_.size()) {
-        return fail("option '--" + std::string(option.name) + "' needs a value" +
-                    valueHint(option));
-      }
+      if (next_ >= arguments_.size()) return needsValue(option);
       value = arguments_[next_++];
     }
+    if (value && takesWord(option.id)) value = withoutBlanks(*value);
+    if (value && value->empty() && option.id != OptionId::Name) return needsValue(option);
     apply(option, value);
   }
 
-  static std::string valueHint(const OptionSpec& option) {
+  void needsValue(const OptionSpec& option) {
+    std::string hint;
     switch (option.id) {
       case OptionId::Parameter:
-        return " (the form takes " + acceptedValuesText(option.field) + ")";
+        hint = " (the form takes " + acceptedValuesText(option.field) + ")";
+        break;
       case OptionId::Format:
-        return ": text, json or csv";
+        hint = ": text, json or csv";
+        break;
       case OptionId::Report:
-        return ": a file name, or - for standard output";
+        hint = ": a file name, or - for standard output";
+        break;
       case OptionId::Batch:
-        return ": a file name, or - for standard input";
+        hint = ": a file name, or - for standard input";
+        break;
+      case OptionId::Print:
+        hint = " after '=': a destination (--print alone prints on the default one)";
+        break;
+      case OptionId::Most:
+        hint = ": a parameter (" + parameterList() + ")";
+        break;
+      case OptionId::Within:
+        hint = ": an amount in kilobytes (1500) or in megabytes with the unit (1.5 MB)";
+        break;
       default:
-        return {};
+        break;
     }
+    fail("option '--" + std::string(option.name) + "' needs a value" + hint);
   }
 
   void apply(const OptionSpec& option, std::optional<std::string_view> value) {
@@ -171,27 +216,24 @@ class Parser {
         finished_ = true;
         return;
       case OptionId::Parameter: {
-        if (value->empty()) return fail(spelled + " needs a value" + valueHint(option));
         const ParameterValue read = readParameterValue(option.field, *value);
         if (!read.error.empty()) return fail(spelled + " " + read.error);
         numberFieldValue(command.profile, option.field) = read.value;
-        given_.answerOptions.push_back(spelled);
+        given_.parameters.push_back(spelled);
         return;
       }
       case OptionId::Report:
-        if (value->empty()) return fail(spelled + " needs a value" + valueHint(option));
         command.reportFile = std::string(*value);
-        given_.answerOptions.push_back(spelled);
+        given_.reportOptions.push_back(spelled);
         return;
       case OptionId::Print:
-        if (value && value->empty()) return fail("--print= names no destination");
         command.print = true;
         command.printDestination = value ? std::string(*value) : std::string();
-        given_.answerOptions.push_back(spelled);
+        given_.reportOptions.push_back(spelled);
         return;
       case OptionId::Name:
         command.customerName = std::string(*value);
-        given_.answerOptions.push_back(spelled);
+        given_.reportOptions.push_back(spelled);
         return;
       case OptionId::Format: {
         const std::optional<AnswerFormat> format = formatNamed(*value);
@@ -204,29 +246,65 @@ class Parser {
         return;
       }
       case OptionId::Batch:
-        if (value->empty()) return fail(spelled + " needs a value" + valueHint(option));
         command.batchFile = std::string(*value);
         command.action = CommandAction::Batch;
-        given_.batch = true;
         return;
+      case OptionId::Explain:
+        command.explain = true;
+        return;
+      case OptionId::Most: {
+        const std::optional<int> field = parameterField(*value);
+        if (!field) {
+          return fail(spelled + " " + quoted(*value) + ": not a parameter; the parameters are " +
+                      parameterList());
+        }
+        command.mostField = *field;
+        return;
+      }
+      case OptionId::Within: {
+        BudgetReading read = readBudget(*value);
+        if (!read.error.empty()) return fail(spelled + " " + read.error);
+        command.within = std::move(read.budget);
+        return;
+      }
     }
   }
 
   void checkCombination() {
     const CommandLine& command = result_.command;
-    if (given_.batch) {
-      if (!given_.answerOptions.empty()) {
-        return fail("--batch cannot be combined with " + given_.answerOptions.front() +
-                    ": a batch takes its profiles from its rows");
-      }
-      if (given_.format && command.format != AnswerFormat::Csv) {
-        return fail("--batch writes csv; it cannot be combined with another --format");
-      }
-      return;
+    const bool batch = command.action == CommandAction::Batch;
+    if (batch && !given_.parameters.empty()) {
+      return fail("--batch cannot be combined with " + given_.parameters.front() +
+                  ": a batch takes its profiles from its rows");
     }
-    if (command.reportFile == "-" && given_.format) {
+    if (batch && !given_.reportOptions.empty()) {
+      return fail("--batch cannot be combined with " + given_.reportOptions.front() +
+                  ": a batch writes no report");
+    }
+    if (batch && given_.format && command.format == AnswerFormat::Text) {
+      return fail("--batch writes csv or json; it cannot be combined with --format text");
+    }
+    if (command.within && !command.mostField) {
+      return fail("--within goes with --most: the amount the answer must stay within");
+    }
+    if (command.mostField && !command.within && !batch) {
+      return fail("--most needs --within: the amount the answer must stay within");
+    }
+    if (command.mostField) {
+      const std::string most = "--" + std::string(parameterName(*command.mostField));
+      if (std::find(given_.parameters.begin(), given_.parameters.end(), most) !=
+          given_.parameters.end()) {
+        return fail("--most " + most.substr(2) + " finds the value of " + most.substr(2) +
+                    "; it cannot be combined with " + most);
+      }
+    }
+    if (command.reportFile == "-" && command.format != AnswerFormat::Text) {
       return fail(
           "--report - writes the report to standard output; it cannot be combined with --format");
+    }
+    if (command.reportFile == "-" && command.explain) {
+      return fail(
+          "--report - writes the report to standard output; it cannot be combined with --explain");
     }
   }
 
@@ -237,9 +315,26 @@ class Parser {
   ParsedCommandLine result_;
 };
 
-std::string column(std::string text, std::size_t width) {
-  text.resize(std::max(width, text.size() + 1), ' ');
+constexpr std::size_t kHelpColumn = 22;
+
+std::string column(std::string text) {
+  text.resize(std::max(kHelpColumn, text.size() + 1), ' ');
   return text;
+}
+
+// An option and its description, the description's further lines indented.
+std::string helpEntry(std::string_view option, std::initializer_list<std::string_view> lines) {
+  std::string entry = "  ";
+  entry += option;
+  entry = column(std::move(entry));
+  bool first = true;
+  for (const std::string_view line : lines) {
+    if (!first) entry += std::string(kHelpColumn, ' ');
+    entry += line;
+    entry += '\n';
+    first = false;
+  }
+  return entry;
 }
 
 }  // namespace
@@ -249,7 +344,6 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
 }
 
 std::string helpText() {
-  constexpr std::size_t kWidth = 22;
   const char* descriptions[kNumberFieldCount] = {
       "network users",
       "workstations",
@@ -270,30 +364,50 @@ std::string helpText() {
       "form's start values, and every value must be one the form can reach.\n"
       "\n";
   for (int field = 0; field < kNumberFieldCount; ++field) {
-    text += column("  --" + std::string(parameterName(field)) + "=" + metavariables[field], kWidth);
-    text += std::string(descriptions[field]) + "\n";
-    text += std::string(kWidth, ' ') + "(" + acceptedValuesText(field) + "; start value " +
-            std::to_string(numberFieldValue(start, field)) + ")\n";
+    std::string accepted = "(";
+    accepted += acceptedValuesText(field);
+    accepted += "; start value ";
+    accepted += std::to_string(numberFieldValue(start, field));
+    accepted += ')';
+    std::string option = "--";
+    option += parameterName(field);
+    option += '=';
+    option += metavariables[field];
+    text += helpEntry(option, {descriptions[field], accepted});
   }
-  text += column("  --format=FORMAT", kWidth) + "the answer as text (the default), json or csv\n";
-  text += column("  --report=FILE", kWidth) + "also write the report to FILE (- for standard\n";
-  text += std::string(kWidth, ' ') + "output, in place of the answer)\n";
-  text +=
-      column("  --print[=DEST]", kWidth) + "also print the report, on the CUPS destination DEST\n";
-  text += std::string(kWidth, ' ') + "or else the user's default one\n";
-  text += column("  --name=NAME", kWidth) + "the customer's name on the report\n";
-  text += column("  --batch=FILE", kWidth) + "answer every profile of the CSV file FILE (- for\n";
-  text += std::string(kWidth, ' ') + "standard input); its header names the parameters\n";
-  text += column("  --help", kWidth) + "display this help and exit\n";
-  text += column("  --version", kWidth) + "output version information and exit\n";
+  text += helpEntry("--format=FORMAT", {"the answer as text (the default), json or csv"});
+  text += helpEntry("--explain", {"also the nine terms of the sum, in kilobytes"});
+  std::string parameters = parameterList();
+  parameters.insert(parameters.begin(), '(');
+  parameters += ')';
+  text += helpEntry("--most=PARAMETER",
+                    {"the largest value of PARAMETER that keeps the answer",
+                     "within the amount of --within, the others as given", parameters});
+  text += helpEntry("--within=AMOUNT", {"the amount for --most: kilobytes (1500), or",
+                                        "megabytes with the unit (1.5MB)"});
+  text += helpEntry("--report=FILE", {"also write the report to FILE (- for standard",
+                                      "output, in place of the answer)"});
+  text += helpEntry("--print[=DEST]", {"also print the report, on the CUPS destination DEST",
+                                       "or else the user's default one"});
+  text += helpEntry("--name=NAME", {"the customer's name on the report"});
+  text += helpEntry("--batch=FILE", {"answer every row of the CSV file FILE (- for",
+                                     "standard input), whose header names parameters;",
+                                     "one row out for each row in, as csv or json"});
+  text += helpEntry("--help", {"display this help and exit"});
+  text += helpEntry("--version", {"output version information and exit"});
   text +=
       "\n"
       "Exit status: 0 when every answer was given; 1 when a batch had bad rows or\n"
-      "could not be read or written; 2 for a command line that is refused; the\n"
-      "failure's number when the report could not be written or printed.\n";
+      "nothing fitted --within; 2 for a command line that is refused; the\n"
+      "failure's number when a file, the printer or standard output failed (for\n"
+      "example 61 \"Disk full\"); 141 when standard output's reader has gone.\n";
   return text;
 }
 
-std::string versionText() { return "quobex " QUOBEX_VERSION "\n"; }
+std::string versionText() {
+  return "quobex " QUOBEX_VERSION
+         "\n"
+         "Copyright (C) 2026 the QUOBEX developers\n";
+}
 
 }  // namespace quobex

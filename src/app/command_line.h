@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/budget.h"
 #include "calc/ram_formula.h"
 
 namespace quobex {
@@ -23,9 +24,12 @@ enum class AnswerFormat { Text, Json, Csv };
 
 struct CommandLine {
   CommandAction action = CommandAction::Form;
-  ServerProfile profile;  // the start values, changed by the parameter options
-  AnswerFormat format = AnswerFormat::Text;
-  std::optional<std::string> reportFile;  // "-": standard output
+  ServerProfile profile;                     // the start values, changed by the parameter options
+  AnswerFormat format = AnswerFormat::Text;  // a batch's Text is its CSV
+  bool explain = false;                      // the terms of the sum
+  std::optional<int> mostField;              // --most: the field whose largest value is found
+  std::optional<Budget> within;              // --within
+  std::optional<std::string> reportFile;     // "-": standard output
   bool print = false;
   std::string printDestination;             // empty: the user's default
   std::optional<std::string> customerName;  // as given, before any conversion
@@ -36,18 +40,23 @@ struct CommandLine {
 // the program's name).
 struct ParsedCommandLine {
   CommandLine command;
-  std::string error;  // empty: the command line is good
+  std::string error;         // empty: the command line is good
+  bool pointToHelp = false;  // the error is best followed by the way to --help
 };
 
 // The arguments after the program's name, GNU style: "--name=value" or
 // "--name value", an option's name shortened as long as it stays
 // unambiguous, "--" ending the options. The first --help or --version wins
-// over anything after it.
+// over anything after it. An empty value is no value, but for --name (a
+// customer may have no name); blanks around a number or a word are not part
+// of it.
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments);
 
 // What --help prints and what --version prints.
 std::string helpText();
 std::string versionText();
+// The line that follows a refusal of the command line that --help explains.
+inline constexpr std::string_view kPointToHelp = "Try 'quobex --help' for more information.\n";
 
 // The status of a command line that is refused.
 inline constexpr int kUsageStatus = 2;

@@ -26,6 +26,7 @@
 #include "platform/machine.h"
 #include "platform/report_file/target.h"
 #include "platform/run_context.h"
+#include "platform/system/errno_condition.h"
 #include "platform/system/system_calls.h"
 #include "platform/system/write_all.h"
 
@@ -100,21 +101,27 @@ int runForm(RunContext& run) {
 }
 
 // The command line's standard output and error, written whole; once a stop
-// came nothing more is written, and a write that waits ends with the stop.
-// Standard output's reader gone (a closed pipe) is a stop by SIGPIPE: the
-// command line ends quietly with 128 + SIGPIPE, as the signal's default
-// action would have ended it.
+// came nothing more is written, and a write that waits ends with the stop
+// (whose exit status then replaces the failure). A pipe whose reader has
+// gone (EPIPE: SIGPIPE is ignored) is told apart from the device's other
+// conditions: the command line then ends quietly with 128 + SIGPIPE.
 CommandStreams standardStreams(StopSource& stop) {
-  stop.setEndsProgram(SIGPIPE, true);
-  const auto writerOf = [&stop](int fd) {
-    return [&stop, fd](std::string_view text) {
-      if (stop.take() != 0) return kWriteStopped;
-      const int error = writeAll(fd, text, stop, kNoDeadline);
-      if (error == EPIPE && fd == STDOUT_FILENO) stop.post(SIGPIPE);
-      return error;
-    };
-  };
-  return {writerOf(STDOUT_FILENO), writerOf(STDERR_FILENO)};
+  return {[&stop](std::string_view text) {
+            OutputStatus status;
+            const int error =
+                stop.take() != 0 ? kWriteStopped : writeAll(STDOUT_FILENO, text, stop, kNoDeadline);
+            if (error == EPIPE) {
+              status.readerGone = true;
+            } else if (error == kWriteStopped || error == kWriteTimedOut) {
+              status.device = conditionOfErrno(EINTR);
+            } else if (error != 0) {
+              status.device = conditionOfErrno(error);
+            }
+            return status;
+          },
+          [&stop](std::string_view text) {
+            if (stop.take() == 0) writeAll(STDERR_FILENO, text, stop, kNoDeadline);
+          }};
 }
 
 // The batch from its file, or from standard input for "-"; a stop ends the
@@ -123,29 +130,29 @@ int runBatchOnMachine(const CommandLine& command, const CommandStreams& streams,
   const bool fromStandardInput = command.batchFile == "-";
   const int fd = fromStandardInput ? 0 : sys::open(command.batchFile.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    complain(streams, shownText(command.batchFile) + ": " + std::strerror(errno));
-    return kTroubleStatus;
+    return deviceFailure(streams, shownText(command.batchFile), conditionOfErrno(errno),
+                         DevicePhase::OpenFile);
   }
-  const BatchReader read = [fd, &stop](std::span<char> buffer) -> long long {
+  const BatchReader read = [fd, &stop](std::span<char> buffer) -> BatchRead {
     for (;;) {
-      if (waitFor(fd, POLLIN, stop, kNoDeadline).stopped()) return -kWriteStopped;
+      if (waitFor(fd, POLLIN, stop, kNoDeadline).stopped()) return {0, conditionOfErrno(EINTR)};
       const ssize_t got = sys::read(fd, buffer.data(), buffer.size());
-      if (got >= 0) return got;
-      if (errno != EINTR && errno != EAGAIN) return -errno;
+      if (got >= 0) return {static_cast<std::size_t>(got), {}};
+      if (errno != EINTR && errno != EAGAIN) return {0, conditionOfErrno(errno)};
     }
   };
   const int status =
-      runBatch(fromStandardInput ? "standard input" : command.batchFile, read, streams);
+      runBatch(command, fromStandardInput ? "standard input" : command.batchFile, read, streams);
   if (!fromStandardInput) sys::close(fd);
   return status;
 }
 
-// The answer and its report on the machine's printers and files; the report
-// file is the named one or standard output.
+// The answer and its report on the machine's printers and files.
 int runAnswerOnMachine(const CommandLine& command, const CommandStreams& streams, RunContext& run) {
   std::string customerName;
   if (command.customerName) {
-    CustomerName converted = customerNameFromArgument(*command.customerName);
+    CustomerName converted =
+        customerNameFromArgument(*command.customerName, TypedCharset(run.characterSet()));
     if (!converted.error.empty()) {
       complain(streams, converted.error);
       return kUsageStatus;
@@ -157,11 +164,8 @@ int runAnswerOnMachine(const CommandLine& command, const CommandStreams& streams
     ::setenv("LPDEST", command.printDestination.c_str(), 1);
   }
   MachineDevices devices = makeMachineDevices(run);
-  StandardOutputReport standardOutput;
   NamedReportFile namedFile(*devices.files, command.reportFile.value_or(""));
-  FileSystem& files = command.reportFile == "-" ? static_cast<FileSystem&>(standardOutput)
-                                                : static_cast<FileSystem&>(namedFile);
-  return runAnswer(command, customerName, {*devices.printers, files}, streams);
+  return runAnswer(command, customerName, {*devices.printers, namedFile}, streams);
 }
 
 // With arguments: the command line's answer, without the form and without
@@ -169,10 +173,7 @@ int runAnswerOnMachine(const CommandLine& command, const CommandStreams& streams
 int runCommand(int argc, char** argv, const CommandStreams& streams, RunContext& run) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const ParsedCommandLine parsed = parseCommandLine(arguments);
-  if (!parsed.error.empty()) {
-    complain(streams, parsed.error);
-    return kUsageStatus;
-  }
+  if (!parsed.error.empty()) return refuseCommandLine(parsed, streams);
   switch (parsed.command.action) {
     case CommandAction::Help:
       return runText(helpText(), streams);

@@ -11,6 +11,19 @@ namespace quobex {
 
 namespace {
 
+// The character at the front of `bytes`, as the dialog reads a typed one:
+// ASCII below 0x80, the set's character from there, or nothing.
+std::optional<TypedCharset::Character> characterAt(std::string_view bytes,
+                                                   const TypedCharset& charset) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0x80) return TypedCharset::Character{lead, 1};
+  std::optional<TypedCharset::Character> character = charset.decode(bytes);
+  // More bytes needed, where none come: what the first byte stands for alone.
+  if (character && character->length == 0) character = charset.settle(bytes);
+  if (character && character->length == 0) return std::nullopt;
+  return character;
+}
+
 std::string codePointName(char32_t codePoint) {
   char text[16];
   std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(codePoint));
@@ -19,19 +32,19 @@ std::string codePointName(char32_t codePoint) {
 
 }  // namespace
 
-CustomerName customerNameFromArgument(std::string_view utf8) {
+CustomerName customerNameFromArgument(std::string_view bytes, const TypedCharset& charset) {
   CustomerName name;
   std::size_t characters = 0;
-  while (!utf8.empty()) {
-    const auto decoded = utf8CharacterAt(utf8);
-    if (!decoded || decoded->length == 0) {
-      return {
-          {},
-          "--name: the name is not UTF-8 text (character " + std::to_string(characters + 1) + ")"};
-    }
-    const auto [codePoint, length] = *decoded;
+  while (!bytes.empty()) {
+    const auto character = characterAt(bytes, charset);
     ++characters;
-    if (codePoint < 0x20 || codePoint == 0x7F) {
+    if (!character) {
+      return {{},
+              "--name: the name is not text in the locale's character set (character " +
+                  std::to_string(characters) + ")"};
+    }
+    const char32_t codePoint = character->codePoint;
+    if (codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0x80 && codePoint < 0xA0)) {
       return {{},
               "--name: character " + std::to_string(characters) + " is a control character (" +
                   codePointName(codePoint) + "); the report cannot hold it"};
@@ -42,10 +55,10 @@ CustomerName customerNameFromArgument(std::string_view utf8) {
     if (!code || *code < 0x20) {
       return {{},
               "--name: character " + std::to_string(characters) + " (" + codePointName(codePoint) +
-                  ") is not in code page 437, the report's character set"};
+                  ") is not in code page 437, in which the report is written"};
     }
     name.text += static_cast<char>(*code);
-    utf8.remove_prefix(length);
+    bytes.remove_prefix(character->length);
   }
   if (name.text.size() > kMaxLineLength) {
     return {{},

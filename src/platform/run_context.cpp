@@ -32,17 +32,21 @@ std::string localeNameFromEnvironment() {
 
 }  // namespace
 
-StandardDescriptors::StandardDescriptors() {
+StandardDescriptors::StandardDescriptors(FrontEnd frontEnd) {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     struct stat info {};
     if (sys::fstat(fd, &info) == 0 || errno != EBADF) continue;
-    const int opened = sys::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    const bool reading = fd == STDIN_FILENO || frontEnd == FrontEnd::CommandLine;
+    const int opened = sys::open("/dev/null", reading ? O_RDONLY : O_WRONLY);
     if (opened != fd) ready_ = false;
   }
 }
 
 RunContext::RunContext(FrontEnd frontEnd)
-    : frontEnd_(frontEnd), stop_(), signals_(stop_, signalPlanFor(frontEnd)) {
+    : descriptors_(frontEnd),
+      frontEnd_(frontEnd),
+      stop_(),
+      signals_(stop_, signalPlanFor(frontEnd)) {
   directory_ = sys::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (directory_ < 0) directoryError_ = errno;
 }

@@ -21,10 +21,12 @@ enum class FrontEnd {
 // Standard input, output and error closed at the start (`quobex <&-`) are
 // opened on /dev/null: otherwise the first files the program opens, the
 // stop source's pipe among them, would take their places. A closed standard
-// input is so an empty redirected input.
+// input is so an empty redirected input. For the command line all three are
+// opened for reading, so that writing to a closed output still fails as it
+// would have (EBADF) instead of vanishing.
 class StandardDescriptors {
  public:
-  StandardDescriptors();
+  explicit StandardDescriptors(FrontEnd frontEnd);
   bool ready() const { return ready_; }
 
  private:

@@ -36,7 +36,9 @@ TEST(CommandLine, EachParameterInEachForm) {
       {{"--cache", "512"}, {8, 8, 1, 80, 384, 512, 4992}},
       {{"--entries=25344"}, {8, 8, 1, 80, 384, 4096, 25344}},
       // Shortened as long as the name stays unambiguous; "+" allowed.
-      {{"--us=3", "--w", "4", "--cach=1024", "--e", "+640"}, {3, 4, 1, 80, 384, 1024, 640}},
+      {{"--us=3", "--wo", "4", "--cach=1024", "--en", "+640"}, {3, 4, 1, 80, 384, 1024, 640}},
+      // Blanks around a number are not part of it, as in a batch.
+      {{"--users", " 8", "--drive= 100\t"}, {8, 8, 1, 100, 384, 4096, 4992}},
       // The last of a repeated option counts.
       {{"--drive=100", "--drive=105"}, {8, 8, 1, 105, 384, 4096, 4992}},
       {{"--users", "1", "--workstations", "1", "--cards", "1", "--drive", "40", "--nos", "256",
@@ -83,6 +85,27 @@ TEST(CommandLine, ReportPrintNameFormatAndBatch) {
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.command.action, CommandAction::Batch);
   EXPECT_EQ(parsed.command.batchFile, "-");
+
+  // A batch as JSON Lines, explained, with --most and the amount from its
+  // rows.
+  parsed = parse({"--batch=rows.csv", "--format", "json", "--explain", "--most", "drive"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.command.format, AnswerFormat::Json);
+  EXPECT_TRUE(parsed.command.explain);
+  EXPECT_EQ(parsed.command.mostField, 3);
+  EXPECT_FALSE(parsed.command.within);
+
+  parsed = parse({"--most=users", "--within", " 1.5 MB ", "--drive=100"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.command.mostField, 0);
+  ASSERT_TRUE(parsed.command.within);
+  EXPECT_EQ(parsed.command.within->amount, 1.5);
+  EXPECT_EQ(parsed.command.within->text, "1.5 MB");
+
+  // The report on standard output in place of the answer's default form.
+  parsed = parse({"--format=text", "--report", "-"});
+  EXPECT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.command.reportFile, "-");
 }
 
 TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
@@ -94,50 +117,77 @@ TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
   EXPECT_NE(parse({"--bogus", "--help"}).error, "");
 }
 
+// A refusal is one line; those that --help explains better are followed by
+// the way to it.
 TEST(CommandLine, RefusedFormsSayWhatIsWrongAndWhatIsAccepted) {
-  const std::string options =
-      "the options are --help, --version, --users, --workstations, --cards, --drive, --nos, "
-      "--cache, --entries, --report, --print, --name, --format, --batch";
+  const std::string parameters = "users, workstations, cards, drive, nos, cache, entries";
   struct Case {
     std::vector<std::string_view> arguments;
     std::string error;
+    bool pointToHelp = false;
   };
   const Case cases[] = {
-      {{"--bogus"}, "unrecognized option '--bogus'; " + options},
-      {{"-u"}, "unrecognized option '-u'; " + options},
-      {{"20"}, "unexpected argument '20'; " + options},
-      {{"--", "--users"}, "unexpected argument '--users'"},
-      {{"--n=1"}, "option '--n' is ambiguous; possibilities: --nos --name"},
-      {{"--ca=1024"}, "option '--ca' is ambiguous; possibilities: --cards --cache"},
-      {{"--help=yes"}, "option '--help' takes no value"},
-      {{"--version=2"}, "option '--version' takes no value"},
+      {{"--bogus"}, "unrecognized option '--bogus'", true},
+      {{"-u"}, "unrecognized option '-u'", true},
+      {{"20"}, "unexpected argument '20'", true},
+      {{"--", "--users"}, "unexpected argument '--users'", true},
+      {{"--n=1"}, "option '--n' is ambiguous; possibilities: --nos --name", true},
+      {{"--ca=1024"}, "option '--ca' is ambiguous; possibilities: --cards --cache", true},
+      {{"--e"}, "option '--e' is ambiguous; possibilities: --entries --explain", true},
+      {{"--help=yes"}, "option '--help' takes no value", true},
+      {{"--version=2"}, "option '--version' takes no value", true},
+      {{"--explain=1"}, "option '--explain' takes no value", true},
+      // A value missing, or empty, is refused one way.
       {{"--users"}, "option '--users' needs a value (the form takes 1 to 999)"},
-      {{"--users="}, "--users needs a value (the form takes 1 to 999)"},
+      {{"--users="}, "option '--users' needs a value (the form takes 1 to 999)"},
+      {{"--users", " "}, "option '--users' needs a value (the form takes 1 to 999)"},
       {{"--cache"}, "option '--cache' needs a value (the form takes 512, 1024, 2048 or 4096)"},
+      {{"--format"}, "option '--format' needs a value: text, json or csv"},
+      {{"--format="}, "option '--format' needs a value: text, json or csv"},
+      {{"--report"}, "option '--report' needs a value: a file name, or - for standard output"},
+      {{"--report="}, "option '--report' needs a value: a file name, or - for standard output"},
+      {{"--batch"}, "option '--batch' needs a value: a file name, or - for standard input"},
+      {{"--batch="}, "option '--batch' needs a value: a file name, or - for standard input"},
+      {{"--print="},
+       "option '--print' needs a value after '=': a destination (--print alone prints on the "
+       "default one)"},
+      {{"--most"}, "option '--most' needs a value: a parameter (" + parameters + ")"},
+      {{"--within="},
+       "option '--within' needs a value: an amount in kilobytes (1500) or in megabytes with the "
+       "unit (1.5 MB)"},
       {{"--users", "ten"}, "--users ten: not a whole number"},
       {{"--drive", "1e2"}, "--drive 1e2: not a whole number"},
-      {{"--drive", " 100"}, "--drive  100: not a whole number"},
+      {{"--drive", "1 00"}, "--drive 1 00: not a whole number"},
       // What comes from outside reaches no terminal as a control.
       {{"--users", "\x1b[2J"}, "--users \\x1B[2J: not a whole number"},
-      {{"--\x1b]0;x\a"}, "unrecognized option '--\\x1B]0;x\\x07'; " + options},
-      {{"--format"}, "option '--format' needs a value: text, json or csv"},
+      {{"--\x1b]0;x\a"}, "unrecognized option '--\\x1B]0;x\\x07'", true},
       {{"--format=xml"}, "--format 'xml': not a format; the formats are text, json and csv"},
-      {{"--report"}, "option '--report' needs a value: a file name, or - for standard output"},
-      {{"--report="}, "--report needs a value: a file name, or - for standard output"},
-      {{"--batch"}, "option '--batch' needs a value: a file name, or - for standard input"},
-      {{"--print="}, "--print= names no destination"},
-      {{"--print", "Office"}, "unexpected argument 'Office'; " + options},
+      {{"--most=speed"}, "--most 'speed': not a parameter; the parameters are " + parameters},
+      {{"--most=users", "--within=lots"},
+       "--within 'lots': not an amount; an amount is kilobytes (1500, 1500 KB) or megabytes "
+       "with the unit (1.5 MB)"},
+      {{"--print", "Office"}, "unexpected argument 'Office'", true},
       {{"--batch=-", "--users=5"},
        "--batch cannot be combined with --users: a batch takes its profiles from its rows"},
       {{"--report=x", "--batch=-"},
-       "--batch cannot be combined with --report: a batch takes its profiles from its rows"},
-      {{"--batch=-", "--format=json"},
-       "--batch writes csv; it cannot be combined with another --format"},
+       "--batch cannot be combined with --report: a batch writes no report"},
+      {{"--batch=-", "--name", "x"},
+       "--batch cannot be combined with --name: a batch writes no report"},
+      {{"--batch=-", "--format=text"},
+       "--batch writes csv or json; it cannot be combined with --format text"},
       {{"--report=-", "--format=json"},
        "--report - writes the report to standard output; it cannot be combined with --format"},
+      {{"--report=-", "--explain"},
+       "--report - writes the report to standard output; it cannot be combined with --explain"},
+      {{"--within=1MB"}, "--within goes with --most: the amount the answer must stay within"},
+      {{"--most=users"}, "--most needs --within: the amount the answer must stay within"},
+      {{"--users=5", "--most=users", "--within=1MB"},
+       "--most users finds the value of users; it cannot be combined with --users"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(parse(c.arguments).error, c.error) << c.arguments.front();
+    const ParsedCommandLine parsed = parse(c.arguments);
+    EXPECT_EQ(parsed.error, c.error) << c.arguments.front();
+    EXPECT_EQ(parsed.pointToHelp, c.pointToHelp) << c.arguments.front();
   }
 }
 
@@ -203,14 +253,38 @@ TEST(FormGrid, EveryFieldReachesWhatItsArrowKeysReach) {
 
 TEST(CommandLine, HelpNamesEveryOptionWithWhatItTakes) {
   const std::string help = helpText();
-  for (const char* expected :
-       {"Usage: quobex [OPTION]...", "--users=N", "--workstations=N", "--cards=N", "--drive=MB",
-        "--nos=KB", "--cache=K", "--entries=N", "(512, 1024, 2048 or 4096; start value 4096)",
-        "(40 to 1200 in steps of 5; start value 80)", "--format=FORMAT", "--report=FILE",
-        "--print[=DEST]", "--name=NAME", "--batch=FILE", "--help", "--version"}) {
+  for (const char* expected : {"Usage: quobex [OPTION]...",
+                               "--users=N",
+                               "--workstations=N",
+                               "--cards=N",
+                               "--drive=MB",
+                               "--nos=KB",
+                               "--cache=K",
+                               "--entries=N",
+                               "(512, 1024, 2048 or 4096; start value 4096)",
+                               "(40 to 1200 in steps of 5; start value 80)",
+                               "--format=FORMAT",
+                               "--report=FILE",
+                               "--print[=DEST]",
+                               "--name=NAME",
+                               "--batch=FILE",
+                               "--explain",
+                               "--most=PARAMETER",
+                               "--within=AMOUNT",
+                               "--help",
+                               "--version"}) {
     EXPECT_NE(help.find(expected), std::string::npos) << expected;
   }
-  EXPECT_EQ(versionText().rfind("quobex 1.", 0), 0u) << versionText();
+}
+
+// The GNU form: the name and version, then the copyright line; no licence
+// line until the owners give one.
+TEST(CommandLine, VersionIsTheNameTheVersionAndTheCopyright) {
+  const std::string version = versionText();
+  ASSERT_EQ(version.rfind("quobex 1.", 0), 0u) << version;
+  const std::size_t firstEnd = version.find('\n');
+  EXPECT_EQ(version.substr(firstEnd + 1), "Copyright (C) 2026 the QUOBEX developers\n");
+  EXPECT_EQ(version.find('\n', firstEnd + 1), version.size() - 1);
 }
 
 }  // namespace

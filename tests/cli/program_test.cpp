@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "console/failure.h"
 #include "support/expected_report.h"
 #include "support/run_quobex.h"
 
@@ -61,11 +64,20 @@ class CommandLineProgram : public ::testing::Test {
   }
 
   ProgramRun runForm(const std::string& keys, bool asNobody = false) {
-    return runQuobex({}, RunOptions{directory / "form", keys, asNobody});
+    return runQuobex({}, RunOptions{directory / "form", keys, asNobody, {}});
   }
   ProgramRun runCli(const std::vector<std::string>& arguments, bool asNobody = false,
                     const std::string& input = {}) {
-    return runQuobex(arguments, RunOptions{directory / "cli", input, asNobody});
+    return runQuobex(arguments, RunOptions{directory / "cli", input, asNobody, {}});
+  }
+  // With a change made in the child just before the program starts.
+  ProgramRun runCliWith(const std::vector<std::string>& arguments,
+                        std::function<void()> beforeStart, const std::string& input = {}) {
+    return runQuobex(arguments,
+                     RunOptions{directory / "cli", input, false, std::move(beforeStart)});
+  }
+  ProgramRun runFormWith(const std::string& keys, std::function<void()> beforeStart) {
+    return runQuobex({}, RunOptions{directory / "form", keys, false, std::move(beforeStart)});
   }
 
   fs::path directory;
@@ -105,9 +117,24 @@ TEST_F(CommandLineProgram, HelpVersionAndRefusals) {
             "256 to 2048 in steps of 32)\n");
   const ProgramRun unknown = runCli({"--colour"});
   EXPECT_EQ(unknown.status, 2);
-  EXPECT_EQ(unknown.errors.rfind("quobex: unrecognized option '--colour'; the options are ", 0),
-            0u);
-  EXPECT_EQ(std::count(unknown.errors.begin(), unknown.errors.end(), '\n'), 1);
+  EXPECT_EQ(unknown.output, "");
+  EXPECT_EQ(unknown.errors,
+            "quobex: unrecognized option '--colour'\n"
+            "Try 'quobex --help' for more information.\n");
+}
+
+// The copyright line --version gives is the package's copyright file's.
+TEST_F(CommandLineProgram, VersionIsInTheGnuForm) {
+  const ProgramRun version = runCli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  const std::size_t firstEnd = version.output.find('\n');
+  ASSERT_NE(firstEnd, std::string::npos);
+  EXPECT_EQ(version.output.substr(0, firstEnd), "quobex 1.0");
+  const std::string copyright = version.output.substr(firstEnd + 1);
+  ASSERT_EQ(copyright.rfind("Copyright (C) ", 0), 0u) << copyright;
+  EXPECT_NE(fileBytes(fs::path(QUOBEX_TEST_DIR) / ".." / "doc" / "copyright").find(copyright),
+            std::string::npos)
+      << copyright;
 }
 
 // The same bytes as the form's QUOBEX.TXT for the same profile and name.
@@ -161,10 +188,12 @@ class ReportFailures : public CommandLineProgram {
       const ProgramRun cli = runCli({"--name=Acme", "--report=QUOBEX.TXT"}, c.asNobody);
       EXPECT_EQ(form.status, c.status) << form.output;
       EXPECT_EQ(cli.status, c.status) << cli.errors;
-      ASSERT_EQ(cli.errors.rfind("quobex: ", 0), 0u) << cli.errors;
-      const std::string line = cli.errors.substr(8, cli.errors.size() - 9);
-      EXPECT_NE(form.output.find("\r\n" + line + "\r\n"), std::string::npos) << form.output << "\n"
-                                                                             << line;
+      // The form's failure line names the failure; the command line's says
+      // what failed, with the same text and its number.
+      const std::size_t text = form.output.find(std::string(failureText(c.status)) + " in module ");
+      EXPECT_NE(text, std::string::npos) << form.output;
+      EXPECT_EQ(cli.errors, "quobex: QUOBEX.TXT: " + std::string(failureText(c.status)) + " (" +
+                                std::to_string(c.status) + ")\n");
       for (const char* side : {"form", "cli"}) {
         const fs::path report = directory / side / "QUOBEX.TXT";
         if (c.status == 61) {
@@ -261,15 +290,16 @@ TEST_F(CommandLineProgram, NameThatCannotBeStoredIsRefusedNotCut) {
       {std::string(256, 'a'),
        "quobex: --name: 256 characters; a customer's name has at most 255\n"},
       {"Snow \xE2\x98\x83",
-       "quobex: --name: character 6 (U+2603) is not in code page 437, the report's "
-       "character set\n"},
+       "quobex: --name: character 6 (U+2603) is not in code page 437, in which the "
+       "report is written\n"},
       {"Tab\there",
        "quobex: --name: character 4 is a control character (U+0009); the report "
        "cannot hold it\n"},
       {"\xE2\x98\xBA",
        "quobex: --name: character 1 (U+263A) is not in code page "
-       "437, the report's character set\n"},
-      {"Acm\xE9", "quobex: --name: the name is not UTF-8 text (character 4)\n"},
+       "437, in which the report is written\n"},
+      {"Acm\xE9",
+       "quobex: --name: the name is not text in the locale's character set (character 4)\n"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = runCli({"--name", c.name, "--report", "QUOBEX.TXT"});
@@ -291,13 +321,19 @@ TEST_F(CommandLineProgram, BatchFromStandardInputAndFromAFile) {
       "8,8,1,80,384,4096,4992\n"
       "8,8,1,81,384,4096,4992\n"
       "999,250,6,1200,2048,4096,25344\n";
-  const std::string expected =
-      "users,workstations,cards,drive,nos,cache,entries,kilobytes,megabytes\n"
-      "8,8,1,80,384,4096,4992,743.5880021119118,0.7435880021119118\n"
-      "999,250,6,1200,2048,4096,25344,8822.868048252762,8.822868048252761\n";
+  const std::string header =
+      "users,workstations,cards,drive,nos,cache,entries,kilobytes,megabytes,error\n";
+  const std::string good =
+      "8,8,1,80,384,4096,4992,743.5880021119118,0.7435880021119118,\n"
+      "999,250,6,1200,2048,4096,25344,8822.868048252762,8.822868048252761,\n";
   const ProgramRun piped = runCli({"--batch", "-"}, false, rows);
   EXPECT_EQ(piped.status, 1);
-  EXPECT_EQ(piped.output, expected);
+  EXPECT_EQ(piped.output,
+            header +
+                "8,8,1,80,384,4096,4992,743.5880021119118,0.7435880021119118,\n"
+                "8,8,1,81,384,4096,4992,,,drive: 81: not a value of the form; nearest are 80 "
+                "and 85 (the form takes 40 to 1200 in steps of 5)\n"
+                "999,250,6,1200,2048,4096,25344,8822.868048252762,8.822868048252761,\n");
   EXPECT_EQ(piped.errors,
             "quobex: standard input, line 3, column 4 (drive): 81: not a value of the form; "
             "nearest are 80 and 85 (the form takes 40 to 1200 in steps of 5)\n");
@@ -308,11 +344,122 @@ TEST_F(CommandLineProgram, BatchFromStandardInputAndFromAFile) {
          "999,250,6,1200,2048,4096,25344\n";
   const ProgramRun file = runCli({"--batch=rows.csv"});
   EXPECT_EQ(file.status, 0) << file.errors;
-  EXPECT_EQ(file.output, expected);
+  EXPECT_EQ(file.output, header + good);
 
   const ProgramRun missing = runCli({"--batch=nowhere.csv"});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.errors, "quobex: nowhere.csv: No such file or directory\n");
+  EXPECT_EQ(missing.status, 76);
+  EXPECT_EQ(missing.errors, "quobex: nowhere.csv: Path not found (76)\n");
+  const ProgramRun directoryGiven = runCli({"--batch=."});
+  EXPECT_EQ(directoryGiven.status, 75);
+  EXPECT_EQ(directoryGiven.errors, "quobex: .: Path/File access error (75)\n");
+}
+
+// The README's join: every line in gives the line out beside it, a bad row
+// and a blank one included, so `paste` lines them up; with 2>&1 each
+// message follows its row.
+TEST_F(CommandLineProgram, BatchRowsLineUpWithTheirInputRows) {
+  std::string input = "id,users,drive\n";
+  for (int row = 1; row <= 20000; ++row) {
+    input += row == 17000 ? "\n" : std::to_string(row) + (row == 12345 ? ",8,81\n" : ",8,100\n");
+  }
+  const ProgramRun run = runCliWith(
+      {"--batch", "-"}, [] { ::dup2(1, 2); }, input);
+  EXPECT_EQ(run.status, 1);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < run.output.size();) {
+    const std::size_t end = run.output.find('\n', start);
+    lines.push_back(run.output.substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 20001u + 2u);  // the header, the rows and two messages
+  EXPECT_EQ(lines[12345],
+            "12345,8,8,1,81,384,4096,4992,,,drive: 81: not a value of the form; nearest are 80 "
+            "and 85 (the form takes 40 to 1200 in steps of 5)");
+  EXPECT_EQ(lines[12346].rfind("quobex: standard input, line 12346, column 3 (drive): 81: ", 0),
+            0u);
+  EXPECT_EQ(lines[17001], ",,8,1,,384,4096,4992,,,a blank line");
+  EXPECT_EQ(lines[17002], "quobex: standard input, line 17001: a blank line");
+  EXPECT_EQ(lines[20002].rfind("20000,8,8,1,100,", 0), 0u);
+}
+
+// One rule for standard output, whatever is written on it: full is 61
+// "Disk full", a closed one 75, and a pipe whose reader has gone ends the
+// program quietly as SIGPIPE does (141 in the shell), whether SIGPIPE was
+// left to kill it or was ignored.
+TEST_F(CommandLineProgram, StandardOutputThatCannotBeWrittenEndsOneWay) {
+  std::ofstream(directory / "cli" / "rows.csv", std::ios::binary) << "drive\n80\n100\n";
+  const std::vector<std::string> commands[] = {
+      {"--drive=100"}, {"--format=json"}, {"--report", "-"}, {"--batch", "rows.csv"}, {"--help"},
+  };
+  for (const auto& arguments : commands) {
+    SCOPED_TRACE(arguments.front());
+    const ProgramRun full = runCliWith(arguments, [] {
+      const int fd = ::open("/dev/full", O_WRONLY);
+      ::dup2(fd, 1);
+    });
+    EXPECT_EQ(full.status, 61);
+    EXPECT_EQ(full.errors, "quobex: standard output: Disk full (61)\n");
+
+    const ProgramRun closed = runCliWith(arguments, [] { ::close(1); });
+    EXPECT_EQ(closed.status, 75);
+    EXPECT_EQ(closed.errors, "quobex: standard output: Path/File access error (75)\n");
+
+    for (const bool ignored : {false, true}) {
+      const ProgramRun gone = runCliWith(arguments, [ignored] {
+        int ends[2];
+        if (::pipe(ends) != 0) ::_exit(126);
+        ::dup2(ends[1], 1);
+        ::close(ends[0]);
+        ::signal(SIGPIPE, ignored ? SIG_IGN : SIG_DFL);
+      });
+      EXPECT_TRUE(gone.status == 141 || gone.signal == SIGPIPE) << gone.status << " " << ignored;
+      EXPECT_EQ(gone.errors, "") << ignored;
+    }
+  }
+}
+
+// A current directory that was deleted is the same failure for the form's
+// QUOBEX.TXT and for a report named relative to it: 68 "Device
+// unavailable"; a report named by its full path is written all the same.
+TEST_F(CommandLineProgram, ADeletedCurrentDirectoryFailsAlikeInTheFormAndTheCommandLine) {
+  const auto deleteDirectory = [] {
+    char here[4096];
+    if (::getcwd(here, sizeof here) == nullptr || ::rmdir(here) != 0) ::_exit(126);
+  };
+  const ProgramRun form = runFormWith(formKeysForReport("Acme", false), deleteDirectory);
+  EXPECT_EQ(form.status, 68) << form.output;
+  SetUp();
+  const ProgramRun relative = runCliWith({"--report", "acme.txt"}, deleteDirectory);
+  EXPECT_EQ(relative.status, 68);
+  EXPECT_EQ(relative.errors, "quobex: acme.txt: Device unavailable (68)\n");
+  SetUp();
+  const fs::path whole = directory / "acme.txt";
+  const ProgramRun absolute = runCliWith({"--report", whole.string()}, deleteDirectory);
+  EXPECT_EQ(absolute.status, 0) << absolute.errors;
+  EXPECT_EQ(fileBytes(whole), testing::expectedStartReport(""));
+}
+
+// The name is read in the locale's character set, as the dialog reads a
+// typed one: "\xFC" is ü in ISO-8859-1, 0x81 in code page 437.
+TEST_F(CommandLineProgram, NameIsReadInTheLocalesCharacterSet) {
+  if (std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") == nullptr) {
+    GTEST_SKIP() << "no ISO-8859-1 locale (scripts/install-deps --test makes one)";
+  }
+  std::setlocale(LC_CTYPE, "C");
+  const auto latin1 = [] { ::setenv("LANG", "en_US.ISO-8859-1", 1); };
+  const ProgramRun run = runCliWith({"--name", "M\xFCller", "--report", "-"}, latin1);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.output.find("Customer:  M\x81ller\r\n"), std::string::npos);
+  // The same bytes are no UTF-8 text.
+  const ProgramRun utf8 = runCli({"--name", "M\xFCller", "--report", "-"});
+  EXPECT_EQ(utf8.status, 2);
+  // In ISO-8859-1, the UTF-8 bytes of "ü" are two characters, "Ã¼", the
+  // first of which code page 437 lacks.
+  const ProgramRun twoCharacters = runCliWith({"--name", "M\xC3\xBCller", "--report", "-"}, latin1);
+  EXPECT_EQ(twoCharacters.status, 2);
+  EXPECT_EQ(twoCharacters.errors,
+            "quobex: --name: character 2 (U+00C3) is not in code page 437, in which the "
+            "report is written\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The bash completion as bash-completion runs it: the options from the
-# program's --help, the formats after --format, nothing after a parameter.
+# program's --help, the formats after --format, the cache blocks after
+# --cache and the parameters after --most, nothing after a number.
 #   completion-test.sh PATH-TO-QUOBEX COMPLETION-FILE
 # Ends with status 77, skipped, where bash-completion is not installed.
 set -uo pipefail
@@ -31,12 +32,18 @@ bash --norc --noprofile -c '
     if [[ $got == "$expected" ]]; then echo "ok: [$line]"; else
       echo "FAILED: [$line] gave [$got], not [$expected]"; failed=1; fi
   }
-  expect "quobex --" "--users= --workstations= --cards= --drive= --nos= --cache= --entries= --format= --report= --print --name= --batch= --help --version"
+  expect "quobex --" "--users= --workstations= --cards= --drive= --nos= --cache= --entries= --format= --explain --most= --within= --report= --print --name= --batch= --help --version"
   expect "quobex --ca" "--cards= --cache="
+  expect "quobex --e" "--entries= --explain"
   expect "quobex --format " "text json csv"
   expect "quobex --format c" "csv"
   expect "quobex --batch r" "rows.csv"
-  expect "quobex --cache " ""
+  expect "quobex --cache " "512 1024 2048 4096"
+  expect "quobex --cache 2" "2048"
+  expect "quobex --most " "users workstations cards drive nos cache entries"
+  expect "quobex --most d" "drive"
+  expect "quobex --within " ""
+  expect "quobex --users " ""
   expect "quobex --users 8 --dr" "--drive="
   exit $failed
 '

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # What the Debian package holds, as Debian policy wants it: the program, the
 # man page and the changelog compressed with gzip, the completion and the
-# copyright file.
+# copyright file; the program hardened and stripped; and lintian's word on
+# it, every tag shown and none an error or a warning.
 #   package-contents.sh BUILD-DIRECTORY
-# Ends with status 77, skipped, where cpack cannot make a .deb here.
+# Ends with status 77, skipped, where cpack or lintian cannot run here.
 set -euo pipefail
 build=$(cd "$1" && pwd)
-for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian readelf; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/install-deps --package)"; exit 77; }
 done
 
@@ -24,4 +25,17 @@ check "the man page reads" \
 check "the completion" test -f "$work/root/usr/share/bash-completion/completions/quobex"
 check "the copyright file" test -s "$work/root/usr/share/doc/quobex/copyright"
 check "the changelog, compressed" gzip -t "$work/root/usr/share/doc/quobex/changelog.gz"
+program="$work/root/usr/bin/quobex"
+check "the program bound at start (-z now)" bash -c "readelf -d '$program' | grep -q BIND_NOW"
+check "its relocations read-only (-z relro)" bash -c "readelf -l '$program' | grep -q GNU_RELRO"
+check "its functions fortified (_FORTIFY_SOURCE=2)" \
+  bash -c "readelf -W --dyn-syms '$program' | grep -v __stack_chk | grep -q '_chk@'"
+check "a stack protector" bash -c "readelf -W --dyn-syms '$program' | grep -q __stack_chk_fail"
+check "stripped, without .comment" bash -c "! readelf -S '$program' | grep -qE ' \.(symtab|comment) '"
+
+echo "== lintian"
+# Every tag, pedantic and informational ones included; only an error or a
+# warning fails the check.
+check "lintian: no error, no warning" \
+  lintian --fail-on error,warning --display-info --pedantic "$work"/package/quobex_*.deb
 exit "$failed"

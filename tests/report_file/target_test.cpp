@@ -130,8 +130,7 @@ TEST_F(ReportFileTest, APathNamingADescriptorIsWrittenAsThatDescriptor) {
 TEST_F(ReportFileTest, ADescriptorNotOpenForWritingIsRefused) {
   writeFile("log.txt", "kept\n");
   EXPECT_EQ(shell("$Q --report /dev/fd/9 > out.txt 2> err.txt"), 76);
-  EXPECT_EQ(fileBytes("err.txt").rfind("quobex: Path not found in module QUOBEX3 ", 0), 0u)
-      << fileBytes("err.txt");
+  EXPECT_EQ(fileBytes("err.txt"), "quobex: /dev/fd/9: Path not found (76)\n");
   EXPECT_EQ(shell("$Q --report /dev/fd/3 3< log.txt > out.txt 2> err.txt"), 75);
   EXPECT_EQ(fileBytes("log.txt"), "kept\n");
   EXPECT_EQ(fileBytes("out.txt"), kAnswer);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace quobex::testing {
 
 struct ProgramRun {
   int status = -1;  // -1: killed, or could not be started
+  int signal = 0;   // the signal that killed it
   std::string output;
   std::string errors;
 };
@@ -27,6 +29,9 @@ struct RunOptions {
   std::filesystem::path workingDirectory = std::filesystem::current_path();
   std::string input;
   bool asNobody = false;  // when run as root: as the user "nobody"
+  // Run in the child just before the program starts, its streams and
+  // directory set: to change the locale, where standard output goes, ...
+  std::function<void()> beforeStart;
 };
 
 inline ProgramRun runQuobex(const std::vector<std::string>& arguments,
@@ -58,13 +63,17 @@ inline ProgramRun runQuobex(const std::vector<std::string>& arguments,
   setup.output = outFd;
   setup.errors = errFd;
   setup.workingDirectory = options.workingDirectory;
-  setup.environment = {"LANG=C.UTF-8"};
-  if (options.asNobody && getuid() == 0) {
-    setup.prepare = [nobody] {
-      return nobody != nullptr && setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 &&
-             setuid(nobody->pw_uid) == 0;
-    };
-  }
+  const bool asNobody = options.asNobody && getuid() == 0;
+  // The locale first, so that what runs before the start may change it.
+  setup.prepare = [nobody, asNobody, beforeStart = options.beforeStart] {
+    ::setenv("LANG", "C.UTF-8", 1);
+    if (asNobody && (nobody == nullptr || setgroups(0, nullptr) != 0 ||
+                     setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) {
+      return false;
+    }
+    if (beforeStart) beforeStart();
+    return true;
+  };
   std::vector<std::string> command{program};
   command.insert(command.end(), arguments.begin(), arguments.end());
   ChildProcess child = ChildProcess::start(command, setup);
@@ -74,6 +83,7 @@ inline ProgramRun runQuobex(const std::vector<std::string>& arguments,
   const int status = child.wait();
   ProgramRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   run.output = fileBytes(out);
   run.errors = fileBytes(err);
   std::error_code ignored;

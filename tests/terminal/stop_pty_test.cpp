@@ -98,8 +98,7 @@ TEST(StopPtyTest, UnderAFileSizeLimitTheCommandLineReportIsDiskFull) {
   const int status = program.waitForEnd();
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 61);
-  EXPECT_NE(program.output().find("quobex: Disk full in module QUOBEX3  at address "),
-            std::string::npos)
+  EXPECT_NE(program.output().find("quobex: r.txt: Disk full (61)"), std::string::npos)
       << program.output();
   EXPECT_EQ(fileBytes(scratch.path / "r.txt"), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path), fs::directory_iterator()), 1);

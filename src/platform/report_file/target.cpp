@@ -72,6 +72,8 @@ int descriptorNamedBy(std::string_view path) {
 NamedReportFile::NamedReportFile(FileSystem& files, std::string path)
     : files_(files), path_(std::move(path)) {}
 
+// A relative path lies in the current directory as QUOBEX.TXT does: one
+// that cannot be read fails the same way.
 DeviceStatus NamedReportFile::currentDirectory(std::string& directory) {
   const bool absolute = !path_.empty() && path_.front() == '/';
   const std::size_t slash = path_.find_last_of('/');
