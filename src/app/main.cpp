@@ -25,6 +25,7 @@
 #include "platform/devices.h"
 #include "platform/machine.h"
 #include "platform/report_file/target.h"
+#include "platform/system/stop.h"
 #include "platform/system/system_calls.h"
 #include "platform/system/write_all.h"
 
@@ -49,7 +50,7 @@ ProgramEnd runUntilEnd(Services& services, ProgramState& state) {
 int runOnMachine(Machine& machine) {
   TextScreen screen(*machine.display);
   KeyReader keys(*machine.keys, screen);
-  MachineDevices devices = makeMachineDevices();
+  MachineDevices devices = makeMachineDevices(*machine.stop);
   OutputChannels channels(*devices.printers, *devices.files);
   Services services{screen, keys,
                     [&channels](OutputDestination destination, const std::string& customerName,
@@ -108,11 +109,8 @@ int runAnswerOnMachine(const CommandLine& command, const CommandStreams& streams
     }
     customerName = std::move(converted.text);
   }
-  if (command.print && !command.printDestination.empty()) {
-    // CUPS takes the user's default destination from LPDEST first.
-    ::setenv("LPDEST", command.printDestination.c_str(), 1);
-  }
-  MachineDevices devices = makeMachineDevices();
+  StopSource stop;
+  MachineDevices devices = makeMachineDevices(stop, command.printDestination);
   StandardOutputReport standardOutput;
   NamedReportFile namedFile(*devices.files, command.reportFile.value_or(""));
   FileSystem& files = command.reportFile == "-" ? static_cast<FileSystem&>(standardOutput)

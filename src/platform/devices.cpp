@@ -5,8 +5,9 @@
 
 namespace quobex {
 
-MachineDevices makeMachineDevices() {
-  return {std::make_unique<CupsPrinterPort>(), std::make_unique<ReportFileSystem>()};
+MachineDevices makeMachineDevices(StopSource& stop, std::string printDestination) {
+  return {std::make_unique<CupsPrinterPort>(stop, std::move(printDestination)),
+          std::make_unique<ReportFileSystem>()};
 }
 
 }  // namespace quobex

@@ -72,12 +72,15 @@ Machine openMachine() {
   std::setlocale(LC_CTYPE, "");
   Machine machine;
   machine.flags = readConsoleFlags();
-  machine.signals = std::make_unique<SignalWatch>();
+  machine.stop = std::make_unique<StopSource>();
+  machine.signals = std::make_unique<SignalWatch>(*machine.stop);
   if (!machine.signals->ready()) raiseStartupFailure();
+  machine.stop->setEndsProgram(signalEndsProgram);
   machine.terminal = FileDescriptor(openTerminal());
   // Keys from standard input take SIGINT as an end, the terminal's as a key.
   setInterruptEndsProgram(machine.terminal.get() < 0 || !machine.flags.inputIsConsole);
   if (machine.terminal.get() < 0) {
+    machine.stop->setOtherSignal([](int signal) { actOnSignal(signal, TerminalHooks{}); });
     machine.display = std::make_unique<MemoryDisplay>();
     machine.keys =
         std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(), TerminalHooks{});
@@ -93,6 +96,10 @@ Machine openMachine() {
     options.keypadTransmitOff = capabilities.keypadTransmitOff;
   }
   auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
+  // A stop or a resize while the program waits elsewhere (the print
+  // spooler) is acted on at once, as the key sources act on it.
+  machine.stop->setOtherSignal(
+      [hooks = display->hooks()](int signal) { actOnSignal(signal, hooks); });
   if (machine.flags.inputIsConsole) {
     auto keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
                                                     display->hooks());

@@ -13,6 +13,7 @@
 
 #include "console/display.h"
 #include "console/key_source.h"
+#include "platform/system/stop.h"
 #include "platform/terminal/console_flags.h"
 #include "platform/terminal/signal_watch.h"
 #include "platform/terminal/tty.h"
@@ -22,6 +23,8 @@ namespace quobex {
 struct Machine {
   // Declared in the order they are set up; they go in the reverse order.
   FileDescriptor terminal;
+  // The stop every wait watches; the signal watch posts into it.
+  std::unique_ptr<StopSource> stop;
   std::unique_ptr<SignalWatch> signals;
   std::unique_ptr<Display> display;
   std::unique_ptr<KeySource> keys;

@@ -1,8 +1,10 @@
 // The program against a spooler that stalls: a misbehaving proxy in front of
-// the private spooler (quobex_ipp_proxy) goes mute, drops everything or
-// closes from a chosen IPP operation on. Every case is timed: the program
-// gives up within the bound with its failure, and a signal ends it at once.
-// The margins are generous, the machine may be loaded.
+// the private spooler (quobex_ipp_proxy) goes mute, drops everything,
+// closes, pauses inside an answer or dribbles its answers from a chosen IPP
+// operation on. Every case is timed: the program prints through pauses,
+// gives up within the bound with its failure, leaves no job waiting for its
+// document, and a signal ends it at once. The margins are generous, the
+// machine may be loaded.
 #include <arpa/inet.h>
 #include <cups/cups.h>
 #include <fcntl.h>
@@ -24,6 +26,7 @@
 #include <string>
 
 #include "platform/printer/cups_printer.h"
+#include "support/spooler_jobs.h"
 
 namespace quobex {
 namespace {
@@ -31,6 +34,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing::jobNumbers;
+using testing::jobsLeftWaiting;
+using testing::lastReportJob;
 
 // Past the name, up to the destination, one step to "Screen & Printer",
 // ENTER, "y"; then any key and ESCAPE.
@@ -112,11 +118,15 @@ class StallingSpooler : public ::testing::Test {
     fs::remove_all(directory_, ignored);
   }
 
-  // Starts the proxy: from the operation on, it misbehaves as the mode says.
-  void startProxy(const std::string& mode, ipp_op_t operation) {
+  // Starts the proxy: from the operation on (one of them, several joined by
+  // commas), it misbehaves as the mode says, slowing answers by the delay.
+  void startProxy(const std::string& mode, const std::string& operations,
+                  std::chrono::milliseconds delay = 0ms) {
     const std::string socket = (directory_ / "proxy.sock").string();
     proxyOutput_.clear();
-    proxy_ = spawn({QUOBEX_IPP_PROXY, socket, spooler_, mode, std::to_string(operation)}, {}, -1);
+    proxy_ =
+        spawn({QUOBEX_IPP_PROXY, socket, spooler_, mode, operations, std::to_string(delay.count())},
+              {}, -1);
     ASSERT_TRUE(readUntil(proxy_, proxyOutput_, "ready\n", 10s)) << "the proxy did not start";
   }
   void stopProxy() {
@@ -148,10 +158,20 @@ class StallingSpooler : public ::testing::Test {
   std::string proxyOutput_;
 };
 
+// The requests that make a job: with its document, or before it.
+const std::string kJobsCreation =
+    std::to_string(IPP_OP_PRINT_JOB) + "," + std::to_string(IPP_OP_CREATE_JOB);
+// The requests that carry the document.
+const std::string kTheDocument =
+    std::to_string(IPP_OP_PRINT_JOB) + "," + std::to_string(IPP_OP_SEND_DOCUMENT);
+const std::string kTheFirstRequest = std::to_string(IPP_OP_GET_PRINTER_ATTRIBUTES);
+const std::string kJobFollowing = std::to_string(IPP_OP_GET_JOB_ATTRIBUTES);
+
 struct StallCase {
   const char* name;
   const char* mode;
-  ipp_op_t operation;
+  const std::string& operations;
+  std::chrono::milliseconds delay;  // of the pause, or after each dribbled byte
   int status;                       // the program's exit status
   const char* text;                 // what it reports, empty when nothing
   std::chrono::milliseconds least;  // the time it takes at least ...
@@ -167,42 +187,69 @@ constexpr auto kBound = kSpoolerBound;
 // Start-up and a loaded machine; a bound a second too long (the 6 s a wait
 // for "100 Continue" once added) is outside it.
 constexpr auto kLate = 800ms;
+// A slow spooler's pause inside an answer, that the program waits out.
+constexpr auto kPause = 1000ms;
+// Between two bytes of a dribbled answer: less than any slice a wait could
+// be cut into, so only a deadline over the whole answer ends it.
+constexpr auto kDribble = 20ms;
 
 const StallCase kStallCases[] = {
     // Mute from the first request: never a word from the spooler.
-    {"MuteFromTheFirstRequest", "mute", IPP_OP_GET_PRINTER_ATTRIBUTES, 68, "Device unavailable",
+    {"MuteFromTheFirstRequest", "mute", kTheFirstRequest, 0ms, 68, "Device unavailable",
      kBound - 300ms, kBound + kLate},
-    {"MuteFromCreateJob", "mute", IPP_OP_CREATE_JOB, 68, "Device unavailable", kBound - 300ms,
-     kBound + kLate},
     // The job exists, its document never reaches the spooler or is never
     // confirmed.
-    {"DropFromSendDocument", "drop", IPP_OP_SEND_DOCUMENT, 25, "Device fault", kBound - 300ms,
+    {"DropFromTheDocument", "drop", kTheDocument, 0ms, 25, "Device fault", kBound - 300ms,
      kBound + kLate},
-    {"MuteFromSendDocument", "mute", IPP_OP_SEND_DOCUMENT, 25, "Device fault", kBound - 300ms,
+    {"MuteFromTheDocument", "mute", kTheDocument, 0ms, 25, "Device fault", kBound - 300ms,
      kBound + kLate},
     // A spooler that hangs up is given up at once, with no retry.
-    {"CloseFromCreateJob", "close", IPP_OP_CREATE_JOB, 68, "Device unavailable", 0ms, 2000ms},
+    {"CloseFromTheFirstRequest", "close", kTheFirstRequest, 0ms, 68, "Device unavailable", 0ms,
+     2000ms},
+    {"CloseFromTheDocument", "close", kTheDocument, 0ms, 25, "Device fault", 0ms, 2000ms},
     // A confirmed job whose state the spooler no longer tells: no fault
     // known, the program goes on after following it for its bound.
-    {"DropFromGetJobAttributes", "drop", IPP_OP_GET_JOB_ATTRIBUTES, 0, "", 0ms,
-     kJobFollowBound + kLate},
+    {"DropFromGetJobAttributes", "drop", kJobFollowing, 0ms, 0, "", 0ms, kJobFollowBound + kLate},
+    // A spooler that pauses inside an answer, in its head or in its IPP
+    // message, is slow, not gone: the report is printed.
+    {"PauseInTheHeadOfTheFirstAnswer", "pause-head", kTheFirstRequest, kPause, 0, "",
+     kPause - 100ms, kBound},
+    {"PauseInTheMessageOfTheFirstAnswer", "pause-body", kTheFirstRequest, kPause, 0, "",
+     kPause - 100ms, kBound},
+    {"PauseInTheMessageOfTheDocumentsAnswer", "pause-body", kTheDocument, kPause, 0, "",
+     kPause - 100ms, kBound},
+    // A spooler that dribbles its answers is given up at the bound however
+    // steadily the bytes come, and no job is left waiting for its document.
+    {"DribbleFromTheFirstRequest", "dribble", kTheFirstRequest, kDribble, 68, "Device unavailable",
+     kBound - 300ms, kBound + kLate},
+    {"DribbleFromTheJobsCreation", "dribble", kJobsCreation, kDribble, 25, "Device fault",
+     kBound - 300ms, kBound + kLate},
 };
 
 TEST_P(StallingSpoolerCase, GivesUpWithinTheBoundWithItsFailure) {
   const StallCase& c = GetParam();
-  startProxy(c.mode, c.operation);
+  const int last = lastReportJob("quobex-save");
+  startProxy(c.mode, c.operations, c.delay);
   const auto started = Clock::now();
   Child program = startProgram();
   std::string output;
   if (*c.text != '\0') {
     EXPECT_TRUE(readUntil(program, output, c.text, c.most));
   }
-  const int status = waitForExit(program, c.most + 5s);
+  const int status = waitForExit(program, c.most + 20s);
   const auto took = Clock::now() - started;
   EXPECT_EQ(status, c.status) << output;
   EXPECT_GE(took, c.least);
-  EXPECT_LE(took, c.most);
+  EXPECT_LE(took, c.most) << "measured "
+                          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                          << " ms";
   EXPECT_TRUE(proxyTriggered(0ms)) << "the program never asked for that operation";
+  stopProxy();
+  const std::vector<int> waiting = jobsLeftWaiting("quobex-save", last);
+  EXPECT_TRUE(waiting.empty()) << "left waiting for their document:" << jobNumbers(waiting);
+  if (c.status == 0) {
+    EXPECT_GT(lastReportJob("quobex-save"), last) << "no job was printed";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, StallingSpoolerCase, ::testing::ValuesIn(kStallCases),
@@ -211,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Stalls, StallingSpoolerCase, ::testing::ValuesIn(kStall
 struct SignalCase {
   const char* name;
   const char* mode;
-  ipp_op_t operation;
+  const std::string& operations;
   int signal;
 };
 
@@ -221,18 +268,19 @@ class SignalWhileStalled : public StallingSpooler,
                            public ::testing::WithParamInterface<SignalCase> {};
 
 const SignalCase kSignalCases[] = {
-    {"SigtermWhileMute", "mute", IPP_OP_GET_PRINTER_ATTRIBUTES, SIGTERM},
-    {"SigtermWhileTheDocumentIsDropped", "drop", IPP_OP_SEND_DOCUMENT, SIGTERM},
-    {"SighupWhileMute", "mute", IPP_OP_CREATE_JOB, SIGHUP},
+    {"SigtermWhileMute", "mute", kTheFirstRequest, SIGTERM},
+    {"SigtermWhileTheDocumentIsDropped", "drop", kTheDocument, SIGTERM},
+    {"SighupWhileMute", "mute", kJobsCreation, SIGHUP},
+    {"SigtermWhileAnAnswerDribbles", "dribble", kTheFirstRequest, SIGTERM},
     // With the keys redirected, SIGINT ends the program too.
-    {"SigintWhileTheJobIsFollowed", "drop", IPP_OP_GET_JOB_ATTRIBUTES, SIGINT},
+    {"SigintWhileTheJobIsFollowed", "drop", kJobFollowing, SIGINT},
 };
 
 // A signal that ends the program, while it waits for a silent spooler, ends
 // it at once with its status.
 TEST_P(SignalWhileStalled, EndsTheWaitAtOnce) {
   const SignalCase& c = GetParam();
-  startProxy(c.mode, c.operation);
+  startProxy(c.mode, c.operations, kDribble);
   Child program = startProgram();
   ASSERT_TRUE(proxyTriggered(10s));
   ::poll(nullptr, 0, 300);  // well inside the wait
@@ -298,31 +346,16 @@ TEST_F(StallingSpooler, SilentNameServerIsGivenUpWithinTheBound) {
   ::close(nameServer);
 }
 
-// The jobs titled as the program's on the queue, by number, and their states.
-std::map<int, ipp_jstate_t> reportJobs(const char* queue) {
-  std::map<int, ipp_jstate_t> found;
-  cups_job_t* jobs = nullptr;
-  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
-  for (int i = 0; i < count; ++i) {
-    if (std::string_view(jobs[i].title) == kPrintJobTitle) found[jobs[i].id] = jobs[i].state;
-  }
-  cupsFreeJobs(count, jobs);
-  return found;
-}
-
-// A job whose document the spooler would not take is not left behind.
-TEST_F(StallingSpooler, JobWithoutItsDocumentIsCancelled) {
-  const std::map<int, ipp_jstate_t> before = reportJobs("quobex-save");
-  const int last = before.empty() ? 0 : before.rbegin()->first;
-  startProxy("refuse", IPP_OP_SEND_DOCUMENT);
+// A job whose document the spooler would not take is not left behind
+// waiting for it.
+TEST_F(StallingSpooler, RefusedDocumentLeavesNoJobWaitingForIt) {
+  const int last = lastReportJob("quobex-save");
+  startProxy("refuse", kTheDocument);
   Child program = startProgram();
   EXPECT_EQ(waitForExit(program, kSpoolerBound + 5s), 25);
   ASSERT_TRUE(proxyTriggered(0ms));
-  bool cancelled = false;
-  for (const auto& [id, state] : reportJobs("quobex-save")) {
-    if (id > last && state == IPP_JSTATE_CANCELED) cancelled = true;
-  }
-  EXPECT_TRUE(cancelled) << "the job was left on the spooler";
+  const std::vector<int> waiting = jobsLeftWaiting("quobex-save", last);
+  EXPECT_TRUE(waiting.empty()) << "left on the spooler:" << jobNumbers(waiting);
 }
 
 // The libraries of the running program: libcups only once it has printed.

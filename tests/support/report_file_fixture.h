@@ -39,7 +39,8 @@ inline ino_t inodeOf(const fs::path& path) {
 
 // The failure a report ends with, 0 when it is written.
 inline int reportFailure(const std::string& customer, const ServerProfile& profile = {}) {
-  MachineDevices devices = makeMachineDevices();
+  StopSource stop;
+  MachineDevices devices = makeMachineDevices(stop);
   OutputChannels channels(*devices.printers, *devices.files);
   try {
     writeReport(channels, OutputDestination::ReportFile, customer, computeRamRequirement(profile),

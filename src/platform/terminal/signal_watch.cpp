@@ -24,8 +24,8 @@ constexpr int kCrashSignals[] = {SIGSEGV,   SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  
                                  SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
-// The write end of the pipe, read by the handler: -1 while there is none.
-volatile sig_atomic_t signalPipe = -1;
+// Where the handler posts the signals: null while there is none.
+StopSource* volatile signalTarget = nullptr;
 // Read by the handler: whether SIGINT ends the program.
 volatile sig_atomic_t interruptEnds = 0;
 // Counted by the handler: whether a stop was followed by a continue.
@@ -34,18 +34,12 @@ volatile sig_atomic_t continues = 0;
 int endingSignalRecorded = 0;
 static_assert(std::atomic_ref<int>::is_always_lock_free);
 
-bool endsProgram(int signal) {
-  return signal == SIGTERM || signal == SIGHUP || (signal == SIGINT && interruptEnds != 0);
-}
-
 extern "C" void recordSignal(int signal) {
   const int saved = errno;
-  const unsigned char number = static_cast<unsigned char>(signal);
-  const int fd = signalPipe;
-  if (fd >= 0) (void)!::write(fd, &number, 1);
+  if (StopSource* target = signalTarget) target->post(signal);
   if (signal == SIGCONT) continues = continues + 1;
   std::atomic_ref<int> ending(endingSignalRecorded);
-  if (endsProgram(signal) && ending.load() == 0) ending.store(signal);
+  if (signalEndsProgram(signal) && ending.load() == 0) ending.store(signal);
   errno = saved;
 }
 
@@ -66,12 +60,19 @@ bool install(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
-SignalWatch::SignalWatch() {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  readEnd_ = FileDescriptor(ends[0]);
-  writeEnd_ = FileDescriptor(ends[1]);
-  signalPipe = ends[1];
+bool signalEndsProgram(int signal) {
+  return signal == SIGTERM || signal == SIGHUP || (signal == SIGINT && interruptEnds != 0);
+}
+
+SignalWatch::SignalWatch(StopSource& stop) : stop_(stop) { installHandlers(); }
+
+SignalWatch::SignalWatch() : ownStop_(std::make_unique<StopSource>()), stop_(*ownStop_) {
+  installHandlers();
+}
+
+void SignalWatch::installHandlers() {
+  if (!stop_.ready()) return;
+  signalTarget = &stop_;
   ready_ = true;
   for (const int signal : kRecordedSignals) ready_ = install(signal, recordSignal, 0) && ready_;
   for (const int signal : kCrashSignals) {
@@ -87,14 +88,14 @@ SignalWatch::~SignalWatch() {
   for (const int signal : kRecordedSignals) install(signal, SIG_DFL, 0);
   for (const int signal : kCrashSignals) install(signal, SIG_DFL, 0);
   for (const int signal : kIgnoredSignals) install(signal, SIG_DFL, 0);
-  signalPipe = -1;
+  signalTarget = nullptr;
 }
 
 std::vector<int> SignalWatch::take() {
   std::vector<int> signals;
   unsigned char buffer[64];
   for (;;) {
-    const ssize_t n = sys::read(readEnd_.get(), buffer, sizeof buffer);
+    const ssize_t n = sys::read(stop_.fd(), buffer, sizeof buffer);
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) {
       // One repaint answers every resize recorded so far.

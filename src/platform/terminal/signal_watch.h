@@ -5,8 +5,10 @@
 // SIGPIPE and SIGXFSZ are ignored: such a write just fails.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "platform/system/stop.h"
 #include "platform/terminal/lifecycle.h"
 #include "platform/terminal/tty.h"
 
@@ -14,7 +16,10 @@ namespace quobex {
 
 class SignalWatch {
  public:
-  // Installs the handlers; false from `ready()` when that failed.
+  // Installs the handlers, which post into the stop source; false from
+  // `ready()` when that failed.
+  explicit SignalWatch(StopSource& stop);
+  // With a stop source of its own.
   SignalWatch();
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
@@ -22,15 +27,20 @@ class SignalWatch {
 
   bool ready() const { return ready_; }
   // Readable while signals wait to be taken.
-  int fd() const { return readEnd_.get(); }
+  int fd() const { return stop_.fd(); }
   // The signals recorded since the last call, oldest first.
   std::vector<int> take();
 
  private:
-  FileDescriptor readEnd_;
-  FileDescriptor writeEnd_;
+  void installHandlers();
+
+  std::unique_ptr<StopSource> ownStop_;
+  StopSource& stop_;
   bool ready_ = false;
 };
+
+// Whether the signal ends the program (see setInterruptEndsProgram).
+bool signalEndsProgram(int signal);
 
 // SIGTSTP sent from outside: gives the terminal back and stops the process
 // as the default action would. Once continued, the SIGCONT recorded then
