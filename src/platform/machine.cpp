@@ -77,6 +77,7 @@ Machine openMachine() {
   if (!machine.signals->ready()) raiseStartupFailure();
   machine.stop->setEndsProgram(signalEndsProgram);
   machine.terminal = FileDescriptor(openTerminal());
+  machine.stop->setHangUpWatch(machine.terminal.get());
   // Keys from standard input take SIGINT as an end, the terminal's as a key.
   setInterruptEndsProgram(machine.terminal.get() < 0 || !machine.flags.inputIsConsole);
   if (machine.terminal.get() < 0) {

@@ -27,6 +27,7 @@
 
 #include "platform/printer/cups_printer.h"
 #include "support/spooler_jobs.h"
+#include "support/stalling_proxy.h"
 
 namespace quobex {
 namespace {
@@ -34,110 +35,44 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing::Child;
 using testing::jobNumbers;
 using testing::jobsLeftWaiting;
+using testing::kJobFollowing;
+using testing::kJobsCreation;
+using testing::kTheDocument;
+using testing::kTheFirstRequest;
 using testing::lastReportJob;
+using testing::readUntil;
+using testing::spawn;
+using testing::StallingProxy;
+using testing::waitForExit;
 
 // Past the name, up to the destination, one step to "Screen & Printer",
 // ENTER, "y"; then any key and ESCAPE.
 constexpr std::string_view kPrintKeys = "\rHM\ry \x1b";
-
-// A child process with its standard output in a pipe.
-struct Child {
-  pid_t pid = -1;
-  int output = -1;
-};
-
-Child spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-            int input) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();  // no controlling terminal: the screen stays in memory
-    if (input >= 0) ::dup2(input, STDIN_FILENO);
-    ::dup2(ends[1], STDOUT_FILENO);
-    for (const std::string& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(ends[1]);
-  return {pid, ends[0]};
-}
-
-// Reads the child's output until it holds the text; false on timeout.
-bool readUntil(const Child& child, std::string& output, std::string_view text,
-               std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (output.find(text) == std::string::npos) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    pollfd fd{child.output, POLLIN, 0};
-    if (::poll(&fd, 1, static_cast<int>(std::max<long>(left.count(), 0))) <= 0) return false;
-    char buffer[512];
-    const ssize_t n = ::read(child.output, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    output.append(buffer, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// The exit status once the child ends, -1 when it is still running after
-// the timeout (it is then killed).
-int waitForExit(Child& child, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  int status = 0;
-  while (::waitpid(child.pid, &status, WNOHANG) == 0) {
-    if (Clock::now() >= deadline) {
-      ::kill(child.pid, SIGKILL);
-      ::waitpid(child.pid, &status, 0);
-      return -1;
-    }
-    ::poll(nullptr, 0, 5);
-  }
-  ::close(child.output);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 class StallingSpooler : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* server = std::getenv("CUPS_SERVER");
     if (server == nullptr || *server == '\0') GTEST_SKIP() << "no private print spooler";
-    spooler_ = server;
     directory_ = fs::temp_directory_path() / ("quobex-proxy-" + std::to_string(::getpid()));
     fs::create_directories(directory_);
+    proxy_ = std::make_unique<StallingProxy>(server, directory_);
   }
   void TearDown() override {
-    stopProxy();
+    proxy_.reset();
     std::error_code ignored;
     fs::remove_all(directory_, ignored);
   }
 
-  // Starts the proxy: from the operation on (one of them, several joined by
-  // commas), it misbehaves as the mode says, slowing answers by the delay.
   void startProxy(const std::string& mode, const std::string& operations,
                   std::chrono::milliseconds delay = 0ms) {
-    const std::string socket = (directory_ / "proxy.sock").string();
-    proxyOutput_.clear();
-    proxy_ =
-        spawn({QUOBEX_IPP_PROXY, socket, spooler_, mode, operations, std::to_string(delay.count())},
-              {}, -1);
-    ASSERT_TRUE(readUntil(proxy_, proxyOutput_, "ready\n", 10s)) << "the proxy did not start";
+    proxy_->start(mode, operations, delay);
   }
-  void stopProxy() {
-    if (proxy_.pid <= 0) return;
-    ::kill(proxy_.pid, SIGTERM);
-    waitForExit(proxy_, 5s);
-    proxy_.pid = -1;
-  }
-  bool proxyTriggered(std::chrono::milliseconds timeout) {
-    return readUntil(proxy_, proxyOutput_, "triggered\n", timeout);
-  }
+  void stopProxy() { proxy_->stop(); }
+  bool proxyTriggered(std::chrono::milliseconds timeout) { return proxy_->triggered(timeout); }
 
   // Starts the program printing through the proxy, its keys all typed.
   Child startProgram() {
@@ -145,27 +80,15 @@ class StallingSpooler : public ::testing::Test {
     if (::pipe2(keys, O_CLOEXEC) != 0) return {};
     (void)!::write(keys[1], kPrintKeys.data(), kPrintKeys.size());
     ::close(keys[1]);
-    const Child program = spawn(
-        {QUOBEX_BINARY},
-        {"CUPS_SERVER=" + (directory_ / "proxy.sock").string(), "LPDEST=quobex-save"}, keys[0]);
+    const Child program =
+        spawn({QUOBEX_BINARY}, {"CUPS_SERVER=" + proxy_->socket(), "LPDEST=quobex-save"}, keys[0]);
     ::close(keys[0]);
     return program;
   }
 
-  std::string spooler_;
   fs::path directory_;
-  Child proxy_;
-  std::string proxyOutput_;
+  std::unique_ptr<StallingProxy> proxy_;
 };
-
-// The requests that make a job: with its document, or before it.
-const std::string kJobsCreation =
-    std::to_string(IPP_OP_PRINT_JOB) + "," + std::to_string(IPP_OP_CREATE_JOB);
-// The requests that carry the document.
-const std::string kTheDocument =
-    std::to_string(IPP_OP_PRINT_JOB) + "," + std::to_string(IPP_OP_SEND_DOCUMENT);
-const std::string kTheFirstRequest = std::to_string(IPP_OP_GET_PRINTER_ATTRIBUTES);
-const std::string kJobFollowing = std::to_string(IPP_OP_GET_JOB_ATTRIBUTES);
 
 struct StallCase {
   const char* name;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,13 +61,18 @@ int millisecondsUntil(Deadline deadline) {
 WaitResult waitFor(int fd, short events, StopSource& stop, Deadline deadline) {
   for (;;) {
     if (const int signal = stop.take(); signal != 0) return {WaitEnd::Stopped, signal};
-    pollfd watched[2] = {{stop.fd(), POLLIN, 0}, {fd, events, 0}};
-    const nfds_t count = fd >= 0 ? 2 : 1;
+    pollfd watched[3] = {{stop.fd(), POLLIN, 0}, {stop.hangUpWatch(), 0, 0}, {fd, events, 0}};
+    const nfds_t count = fd >= 0 ? 3 : 2;
     const int timeout = millisecondsUntil(deadline);
     const int n = sys::poll(watched, count, timeout);
     if (n < 0 && errno != EINTR) return {WaitEnd::Ready, 0};  // the caller's own call reports it
     if (n > 0 && (watched[0].revents & POLLIN) != 0) continue;
-    if (n > 0 && count == 2 && watched[1].revents != 0) return {WaitEnd::Ready, 0};
+    if (n > 0 && watched[1].revents != 0) {
+      stop.setHangUpWatch(-1);
+      stop.post(SIGHUP);
+      continue;
+    }
+    if (n > 0 && count == 3 && watched[2].revents != 0) return {WaitEnd::Ready, 0};
     if (n == 0 && timeout >= 0 && WaitClock::now() >= deadline) {
       return {WaitEnd::DeadlinePassed, 0};
     }

@@ -48,6 +48,11 @@ class StopSource {
   // program as a signal would.
   void post(int signal) noexcept;
 
+  // A descriptor whose hang-up stops as SIGHUP does (the terminal): every
+  // wait watches it beside the pipe. -1: none.
+  void setHangUpWatch(int fd) { hangUpWatch_ = fd; }
+  int hangUpWatch() const { return hangUpWatch_; }
+
   void setEndsProgram(EndsProgram endsProgram) { endsProgram_ = std::move(endsProgram); }
   void setOtherSignal(OtherSignal otherSignal) { otherSignal_ = std::move(otherSignal); }
 
@@ -62,6 +67,7 @@ class StopSource {
   int readEnd_ = -1;
   int writeEnd_ = -1;
   int stopSignal_ = 0;
+  int hangUpWatch_ = -1;
   EndsProgram endsProgram_;
   OtherSignal otherSignal_;
 };
