@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,6 +226,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileStalled, ::testing::ValuesIn(kSigna
 // that wait too. The program runs in a mount namespace of its own, its
 // resolver pointed at the silent server.
 TEST_F(StallingSpooler, SilentNameServerIsGivenUpWithinTheBound) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root: the silent name server listens on port 53, and the program "
+                    "runs in a mount namespace of its own";
+  }
   if (::access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare";
   const int nameServer = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   // The first free loopback address from 127.83.0.1 on: another run of the
@@ -240,15 +245,17 @@ TEST_F(StallingSpooler, SilentNameServerIsGivenUpWithinTheBound) {
   ASSERT_LT(host, 100) << "no free loopback address for the silent name server";
   const fs::path resolver = directory_ / "resolv.conf";
   std::ofstream(resolver) << "nameserver 127.83.0." << host << "\n";
-  auto startProgram = [&] {
+  auto startProgram = [&](std::vector<std::string> environment = {}) {
     int keys[2];
     if (::pipe2(keys, O_CLOEXEC) != 0) return Child{};
     (void)!::write(keys[1], kPrintKeys.data(), kPrintKeys.size());
     ::close(keys[1]);
+    environment.insert(environment.end(),
+                       {"CUPS_SERVER=spooler.example.org", "LPDEST=quobex-save"});
     const Child program = spawn(
         {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
          "mount --bind \"$0\" /etc/resolv.conf && exec \"$1\"", resolver.string(), QUOBEX_BINARY},
-        {"CUPS_SERVER=spooler.example.org", "LPDEST=quobex-save"}, keys[0]);
+        environment, keys[0]);
     ::close(keys[0]);
     return program;
   };
@@ -266,6 +273,17 @@ TEST_F(StallingSpooler, SilentNameServerIsGivenUpWithinTheBound) {
   ::kill(program.pid, SIGTERM);
   EXPECT_EQ(waitForExit(program, 5s), 128 + SIGTERM);
   EXPECT_LT(Clock::now() - signalled, 1000ms);
+
+  // The lookup of the program's own cannot start: the spooler is given up
+  // at once, not looked up by a lookup that does not keep the time.
+  const auto unstarted = Clock::now();
+  program = startProgram({"LD_PRELOAD=" QUOBEX_FAILING_ASYNC_LOOKUP,
+                          // A sanitizer's runtime would want to come first.
+                          "ASAN_OPTIONS=verify_asan_link_order=0"});
+  EXPECT_EQ(waitForExit(program, kBound + 20s), 68);
+  const auto tookUnstarted = Clock::now() - unstarted;
+  EXPECT_LE(tookUnstarted, kLate)
+      << std::chrono::duration_cast<std::chrono::milliseconds>(tookUnstarted).count() << " ms";
   ::close(nameServer);
 }
 
@@ -294,12 +312,18 @@ TEST_F(StallingSpooler, LibcupsIsLoadedOnlyForTheFirstReport) {
   ASSERT_EQ(::pipe2(keys, O_CLOEXEC), 0);
   Child program = spawn({QUOBEX_BINARY}, {"LPDEST=quobex-save"}, keys[0]);
   ::close(keys[0]);
-  // Waiting for the customer's name: started, not printed.
+  // Started and past the customer's name, on the form: the program took
+  // the ENTER typed at its question (the pipe holds nothing any more).
   const auto deadline = Clock::now() + 10s;
-  while (!mapsHold(program.pid, "libstdc++") && Clock::now() < deadline) ::poll(nullptr, 0, 20);
-  ::poll(nullptr, 0, 200);
+  (void)!::write(keys[1], "\r", 1);
+  int waiting = 1;
+  while (waiting > 0 && Clock::now() < deadline) {
+    ::poll(nullptr, 0, 20);
+    if (::ioctl(keys[1], FIONREAD, &waiting) != 0) break;
+  }
+  ASSERT_EQ(waiting, 0) << "the program never took its first key";
   EXPECT_FALSE(mapsHold(program.pid, "libcups"));
-  const std::string_view upToTheResult = kPrintKeys.substr(0, kPrintKeys.size() - 2);
+  const std::string_view upToTheResult = kPrintKeys.substr(1, kPrintKeys.size() - 3);
   (void)!::write(keys[1], upToTheResult.data(), upToTheResult.size());
   bool loaded = false;
   while (!loaded && Clock::now() < deadline + 10s) {
