@@ -266,7 +266,12 @@ void OutputChannels::closeChannel(int channel, CallSite site) {
 
 void OutputChannels::closeAllChannels() noexcept {
   for (auto& [number, record] : channels_) {
-    if (record.printer) record.printer->close();
+    // A printer's close may wait, and a stop ends a wait with the program's
+    // end, which is already under way.
+    try {
+      if (record.printer) record.printer->close();
+    } catch (...) {
+    }
     if (record.file) record.file->abandon();
   }
   channels_.clear();
