@@ -16,7 +16,7 @@ std::size_t utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0
 bool blank(const ShownCell& cell) { return cell.glyph == U' ' || cell.glyph == 0; }
 
 bool looksAlike(const ShownCell& a, const ShownCell& b) {
-  if (blank(a) && blank(b)) return a.background == b.background;
+  if (blank(a) && blank(b)) return a.background == b.background && a.blink == b.blink;
   return a.glyph == b.glyph && a.foreground == b.foreground && a.background == b.background &&
          a.blink == b.blink;
 }
@@ -39,8 +39,9 @@ struct Pen {
 // and with it the colours of the next glyph to be written when that glyph
 // has the same background (one change instead of two).
 std::size_t penChange(Pen& pen, const ShownCell& cell, const ShownCell* nextGlyph = nullptr) {
-  if (blank(cell) && pen.background != cell.background && nextGlyph != nullptr &&
-      nextGlyph->background == cell.background) {
+  if (blank(cell) && (pen.background != cell.background || pen.blink != cell.blink) &&
+      nextGlyph != nullptr && nextGlyph->background == cell.background &&
+      nextGlyph->blink == cell.blink) {
     return penChange(pen, *nextGlyph);
   }
   std::size_t length = 0, parameters = 0;
@@ -49,11 +50,11 @@ std::size_t penChange(Pen& pen, const ShownCell& cell, const ShownCell* nextGlyp
     ++parameters;
   };
   if (pen.background != cell.background) add(colourParameter(cell.background));
+  if (pen.blink != static_cast<int>(cell.blink)) add(cell.blink ? 1 : 2);
+  pen.blink = cell.blink;
   if (!blank(cell)) {
     if (pen.foreground != cell.foreground) add(colourParameter(cell.foreground));
-    if (pen.blink != static_cast<int>(cell.blink)) add(cell.blink ? 1 : 2);
     pen.foreground = cell.foreground;
-    pen.blink = cell.blink;
   }
   pen.background = cell.background;
   return parameters == 0 ? 0 : 3 + length + (parameters - 1);
@@ -110,7 +111,7 @@ std::size_t fewestBytes(const ShownScreen& before, const ShownScreen& after,
   }
   // A whole screen of one colour: one erase where it cannot spill.
   const bool uniform = std::all_of(after.cells.begin(), after.cells.end(), [&](const ShownCell& c) {
-    return blank(c) && c.background == after.cells[0].background;
+    return blank(c) && !c.blink && c.background == after.cells[0].background;
   });
   if (uniform && exactScreen && facts.backgroundColourErase && changes > 0) {
     bytes += penChange(pen, after.cells[0]) + 4;
@@ -122,7 +123,7 @@ std::size_t fewestBytes(const ShownScreen& before, const ShownScreen& after,
     if (exactScreen && facts.backgroundColourErase) {
       std::vector<std::pair<int, int>> seen;  // background, count
       for (const ShownCell& cell : after.cells) {
-        if (!blank(cell)) continue;
+        if (!blank(cell) || cell.blink) continue;
         auto it = std::find_if(seen.begin(), seen.end(),
                                [&](const auto& entry) { return entry.first == cell.background; });
         if (it == seen.end()) {
@@ -166,9 +167,8 @@ std::size_t fewestBytes(const ShownScreen& before, const ShownScreen& after,
         gap = 0;
         for (int c = cursor.column; c < column && gap != SIZE_MAX; ++c) {
           const ShownCell& g = after.at(row, c);
-          const bool samePen =
-              g.background == cell.background &&
-              (blank(g) || (g.foreground == cell.foreground && g.blink == cell.blink));
+          const bool samePen = g.background == cell.background && g.blink == cell.blink &&
+                               (blank(g) || g.foreground == cell.foreground);
           gap = samePen ? gap + utf8Length(g.glyph) : SIZE_MAX;
         }
       }
@@ -179,9 +179,10 @@ std::size_t fewestBytes(const ShownScreen& before, const ShownScreen& after,
       const int here = (row - 1) * kColumns + column - 1;
       bytes += penChange(pen, cell, nextGlyph[here] < 0 ? nullptr : &after.cells[nextGlyph[here]]);
       cursor = Cursor{row, column, false};
-      if (blank(cell) && facts.backgroundColourErase) {
+      if (blank(cell) && !cell.blink && facts.backgroundColourErase) {
         int run = 0;
         while (column + run <= kColumns && blank(after.at(row, column + run)) &&
+               !after.at(row, column + run).blink &&
                after.at(row, column + run).background == cell.background) {
           ++run;
         }

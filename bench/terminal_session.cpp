@@ -2,9 +2,10 @@
 // costs, each figure beside its reference: start-up against a minimal program
 // writing the same frame, memory, the shared libraries loaded, the bytes of
 // each step of a walk beside the fewest possible (computed independently from
-// the screens a terminal emulator shows), the same walk in a 100 x 30 window
-// with the cells painted outside 80 x 25 counted, keystroke latency and idle
-// CPU.
+// the screens a terminal emulator shows), the same walk at 80 x 24 beside it
+// with the cells of rows 1 to 24 compared, the function-key line at 80 x 24,
+// the same walk in a 100 x 30 window with the cells painted outside 80 x 25
+// counted, keystroke latency and idle CPU.
 //
 //   terminal_session PATH-TO-QUOBEX PATH-TO-MINIMAL-FRAME
 #include <poll.h>
@@ -232,6 +233,7 @@ class Terminal {
   }
 
   bench::ShownCell cellAt(int row, int column) const {
+    if (row >= rows_) return {};  // a row the window does not have
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
     bench::ShownCell shown;
@@ -301,6 +303,7 @@ struct StepResult {
   std::size_t marks = 0;  // of the bytes sent, the synchronized-output marks
   double goal = 0;
   int outside = 0;
+  bench::ShownScreen after;  // the screen once the step was drawn
 };
 
 // One walk through the program in a window of the given size, as a terminal
@@ -316,7 +319,8 @@ std::vector<StepResult> walk(const std::string& path, int columns, int rows, boo
     terminal.feed(output);
     const bench::ShownScreen after = terminal.shown();
     StepResult result{
-        name, output.size(), 0, synchronizationBytes(output), goal, terminal.paintedOutside()};
+        name, output.size(), 0, synchronizationBytes(output), goal, terminal.paintedOutside(),
+        after};
     result.fewest = bench::fewestBytes(before, after, facts, first) + modeBytes(output, end);
     results.push_back(result);
     before = after;
@@ -363,7 +367,7 @@ std::vector<StepResult> typingAcrossTheRowEnd(const std::string& path) {
       results.push_back(
           {atRowEnd ? "a typed letter in column 80" : "the next letter, on the next row",
            output.size(), bench::fewestBytes(before, after, facts), synchronizationBytes(output),
-           1.0, 0});
+           1.0, 0, after});
     }
   }
   finish(program);
@@ -388,6 +392,66 @@ void printSteps(const std::vector<StepResult>& results, bool withOutside) {
     }
     std::printf("  %-40s %6zu %6zu %6zu %6.2f  %s\n", r.name.c_str(), r.sent, r.marks, r.fewest,
                 ratio, verdict.c_str());
+  }
+}
+
+// Cells of rows 1 to `rows` that look different on the two screens, the
+// second showing the first's rows from `firstRow` on.
+int unlikeCells(const bench::ShownScreen& full, const bench::ShownScreen& shown, int firstRow,
+                int rows) {
+  int unlike = 0;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const bench::ShownCell& a = full.at(row + firstRow - 1, column);
+      const bench::ShownCell& b = shown.at(row, column);
+      unlike += (a.glyph != b.glyph || a.background != b.background || a.blink != b.blink ||
+                 (a.glyph != U' ' && a.foreground != b.foreground))
+                    ? 1
+                    : 0;
+    }
+  }
+  return unlike;
+}
+
+// The walk at 80 x 24 beside the same walk at 80 x 25: the bytes of each
+// step, and the cells of rows 1 to 24 that differ between the two.
+void printWalkAt24(const std::vector<StepResult>& at25, const std::vector<StepResult>& at24) {
+  std::printf("  %-40s %6s %6s  %s\n", "step", "80x25", "80x24", "cells of rows 1-24 unlike");
+  for (std::size_t i = 0; i < at25.size() && i < at24.size(); ++i) {
+    const int unlike = unlikeCells(at25[i].after, at24[i].after, 1, 24);
+    std::printf("  %-40s %6zu %6zu  %d  %s\n", at25[i].name.c_str(), at25[i].sent, at24[i].sent,
+                unlike, unlike == 0 ? "met" : "MISSED");
+  }
+}
+
+// CTRL+T while the name is typed, at 80 x 24 and 80 x 25: the function-key
+// line on row 25, which a terminal of 24 rows shows by moving the rows up
+// one, and off again.
+void printKeyLineAt24(const std::string& path) {
+  std::printf("  %-40s %6s %6s  %s\n", "step", "80x25", "80x24", "cells unlike (24 rows shown)");
+  std::vector<bench::ShownScreen> screens[2];
+  std::vector<std::size_t> sent[2];
+  const char* names[] = {"CTRL+T: the key line on", "a typed letter, the key line on",
+                         "CTRL+T: the key line off"};
+  for (int run = 0; run < 2; ++run) {
+    const int rows = run == 0 ? 25 : 24;
+    Program program = start({path}, 80, rows);
+    Terminal terminal(80, rows);
+    terminal.feed(drain(program, 300ms));
+    for (const std::string_view keys : {"\x14", "B", "\x14"}) {
+      send(program, keys);
+      const std::string output = drain(program);
+      terminal.feed(output);
+      screens[run].push_back(terminal.shown());
+      sent[run].push_back(output.size());
+    }
+    finish(program);
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    const int firstRow = i < 2 ? 2 : 1;
+    const int unlike = unlikeCells(screens[0][i], screens[1][i], firstRow, 24);
+    std::printf("  %-40s %6zu %6zu  %d  %s\n", names[i], sent[0][i], sent[1][i], unlike,
+                unlike == 0 ? "met" : "MISSED");
   }
 }
 
@@ -478,8 +542,12 @@ int main(int argc, char** argv) {
   std::printf("    %s\n", joined(program.libraries).c_str());
 
   std::printf("== bytes per step at 80 x 25, beside the fewest possible\n");
-  printSteps(walk(quobex, 80, 25), false);
+  const std::vector<StepResult> at25 = walk(quobex, 80, 25);
+  printSteps(at25, false);
   printSteps(typingAcrossTheRowEnd(quobex), false);
+  std::printf("== the same walk at 80 x 24 (tmux's status line, most terminals' default)\n");
+  printWalkAt24(at25, walk(quobex, 80, 24));
+  printKeyLineAt24(quobex);
   std::printf("== the same walk in a 100 x 30 window\n");
   printSteps(walk(quobex, 100, 30), true);
   std::printf("== the same walk without background-colour erase (TERM=screen-256color)\n");

@@ -2,6 +2,7 @@
 // quiet times, through the key decoder. It must never crash, never hold more
 // than one unfinished sequence, and give every byte up once the input has
 // been quiet for the ESCAPE timeout.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,8 +13,10 @@
 namespace {
 
 // The most the decoder may hold after it has said it needs more: the longest
-// sequence it waits for, plus an ESC before it and a last byte.
-constexpr std::size_t kHeldLimit = quobex::kLongestSequence + 4;
+// sequence or control string it waits for, plus an ESC before it and a last
+// byte.
+constexpr std::size_t kHeldLimit =
+    std::max(quobex::kLongestSequence, quobex::kLongestControlString) + 4;
 
 void check(bool condition) {
   if (!condition) std::abort();

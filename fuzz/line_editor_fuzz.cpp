@@ -27,10 +27,10 @@ void check(bool condition) {
 }
 
 // The keys wait in runs, each run ended by a pause mark.
-void addKeys(testing::PacedKeys& keys, const std::uint8_t* data, std::size_t size) {
+void addKeys(testing::ScriptedKeys& keys, const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] != 0) {
-      keys.addWaiting(KeyPair{data[i], 0});
+      keys.push(KeyPair{data[i], 0});
       continue;
     }
     if (i + 1 == size) break;
@@ -38,7 +38,7 @@ void addKeys(testing::PacedKeys& keys, const std::uint8_t* data, std::size_t siz
     if (scan == kPauseScan) {
       keys.pause();
     } else {
-      keys.addWaiting(KeyPair{0, scan});
+      keys.push(KeyPair{0, scan});
     }
   }
 }
@@ -54,9 +54,10 @@ const Cell& cellAt(const TextScreen& screen, int offset) {
   return screen.image().cells[static_cast<std::size_t>(offset)];
 }
 
-// The row of the cell where ENTER was pressed: the cell of the cursor index.
-int enterRow(const EditLine& line) {
-  return (offsetOf(line.start) + static_cast<int>(line.cursor)) / kScreenColumns + 1;
+// The row of the cell where ENTER was pressed: the cell of the cursor index,
+// counted from the cell where the line starts.
+int enterRow(const EditLine& line, const CursorPosition& start) {
+  return (offsetOf(start) + static_cast<int>(line.cursor)) / kScreenColumns + 1;
 }
 
 void checkCharacters(const TextScreen& screen, int offset, std::string_view characters) {
@@ -77,16 +78,16 @@ void checkBlankToRow24(const TextScreen& screen, int offset) {
 // before the line, the line's characters, and blanks from its end to the
 // end of row 24 (whatever the editing wrote beyond the end it blanked
 // again); the cursor at column 1 of the row below the cell of ENTER.
-void checkShown(const TextScreen& screen, const EditLine& line) {
+void checkShown(const TextScreen& screen, const EditLine& line, const CursorPosition& lineStart) {
   check(line.characters.size() <= kMaxLineLength);
   check(line.cursor <= line.characters.size());
   check(line.characters.find('\0') == std::string::npos);
-  const int row = enterRow(line);
+  const int row = enterRow(line, lineStart);
   check(row <= kLastScrollRow);
   const bool scrolled = row == kLastScrollRow;
   check(screen.cursorPosition() == CursorPosition{scrolled ? row : row + 1, 1});
   const std::string before = std::string(kPrompt) + std::string(kPromptEnd);
-  const int start = offsetOf(line.start) - (scrolled ? kScreenColumns : 0);
+  const int start = offsetOf(lineStart) - (scrolled ? kScreenColumns : 0);
   checkCharacters(screen, start - static_cast<int>(before.size()), before + line.characters);
   checkBlankToRow24(screen, start + static_cast<int>(line.characters.size()));
 }
@@ -94,8 +95,9 @@ void checkShown(const TextScreen& screen, const EditLine& line) {
 void runLine(TextScreen& screen, KeyReader& reader, int row, int column) {
   screen.placeCursor(row, column, 1, 1, 12);
   EditLine line = startLine(screen, kPrompt);
+  const CursorPosition lineStart = screen.cursorPosition();
   editLine(screen, reader, line);
-  checkShown(screen, line);
+  checkShown(screen, line, lineStart);
   if (const auto item = takeTextItem(line.characters))
     check(item->size() <= line.characters.size());
 }
@@ -135,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keys.type(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
     drive(keys, row, column);
   } else {
-    quobex::testing::PacedKeys keys;
+    quobex::testing::ScriptedKeys keys;
     addKeys(keys, data + 2, size - 2);
     drive(keys, row, column);
   }

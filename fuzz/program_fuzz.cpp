@@ -5,7 +5,6 @@
 // file.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -32,8 +31,6 @@ bool endsWith(std::string_view text, std::string_view ending) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::FILE* const discard = std::fopen("/dev/null", "w");
-
   MemoryDisplay display;
   TextScreen screen{display};
   testing::ScriptedKeys keys;
@@ -50,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       writeReport(channels, destination, name, requirement, profile);
                     }};
   EndContext context{screen, reader, [&] { channels.closeAllChannels(); }};
-  context.output = discard;
-  context.promptPauseMs = 0;
+  // Standard output is thrown away, and there is no pause: no output writer
+  // and no pause are given.
 
   ProgramState state;
   try {

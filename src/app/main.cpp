@@ -1,10 +1,10 @@
-// The program's entry: sets the machine up, runs the program until it ends,
-// runs the end sequence once and gives the terminal back on every path.
+// The program's entry: makes the run's context first, then runs the form or
+// the command line; each turns a stop (a signal, a lost terminal) into its
+// own end: the form's end sequence, the command line's exit status 128 + n.
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -25,7 +25,7 @@
 #include "platform/devices.h"
 #include "platform/machine.h"
 #include "platform/report_file/target.h"
-#include "platform/system/stop.h"
+#include "platform/run_context.h"
 #include "platform/system/system_calls.h"
 #include "platform/system/write_all.h"
 
@@ -33,24 +33,27 @@ namespace {
 
 using namespace quobex;
 
-// Runs the program; every way out of it becomes the end that is reported.
-ProgramEnd runUntilEnd(Services& services, ProgramState& state) {
-  try {
-    runProgram(services, state);
-  } catch (const ProgramEnd& end) {
-    return end;
-  } catch (const std::bad_alloc&) {
-    return ProgramEnd{EndCause::Failure, failure::kOutOfMemory,
-                      std::string(failureText(failure::kOutOfMemory)), CallSite::at(0, 0), 0};
-  } catch (...) {
-    return ProgramEnd{EndCause::Internal, 0, "String space corrupt", CallSite::at(0, 0), 0};
+// The form's end is the stop where one came before it: the program was asked
+// to end (a signal, the terminal lost) whatever it was doing then, and the
+// wait that saw the stop gave up what it was waiting for.
+ProgramEnd stopBecomesTheEnd(ProgramEnd end, StopSource& stop) {
+  if (end.cause == EndCause::Signal) return end;
+  if (const int signal = stop.take(); signal != 0) {
+    return ProgramEnd{EndCause::Signal, 0, {}, CallSite::at(0, 0), signal};
   }
+  return end;
 }
 
-int runOnMachine(Machine& machine) {
+// Standard output for the form's failure reports: a signal ends a write
+// that cannot go on.
+OutputWriter standardOutput(StopSource& stop) {
+  return [&stop](std::string_view bytes) { writeAll(STDOUT_FILENO, bytes, stop, kNoDeadline); };
+}
+
+int runOnMachine(Machine& machine, RunContext& run) {
   TextScreen screen(*machine.display);
   KeyReader keys(*machine.keys, screen);
-  MachineDevices devices = makeMachineDevices(*machine.stop);
+  MachineDevices devices = makeMachineDevices(run);
   OutputChannels channels(*devices.printers, *devices.files);
   Services services{screen, keys,
                     [&channels](OutputDestination destination, const std::string& customerName,
@@ -58,10 +61,17 @@ int runOnMachine(Machine& machine) {
                       writeReport(channels, destination, customerName, requirement, profile);
                     }};
   ProgramState state;
-  const ProgramEnd end = runUntilEnd(services, state);
+  const ProgramEnd end = stopBecomesTheEnd(runUntilEnd(services, state), run.stop());
 
-  EndContext context{screen, keys, [&channels] { channels.closeAllChannels(); },
-                     machine.flags.inputIsConsole, machine.flags.outputIsConsole};
+  EndContext context{
+      screen,
+      keys,
+      [&channels] { channels.closeAllChannels(); },
+      machine.flags.inputIsConsole,
+      machine.flags.outputIsConsole,
+      standardOutput(run.stop()),
+      kPromptPauseMs,
+      [&run](int milliseconds) { pauseFor(std::chrono::milliseconds(milliseconds), run.stop()); }};
   try {
     return finishProgram(end, context);
   } catch (...) {
@@ -70,25 +80,58 @@ int runOnMachine(Machine& machine) {
   }
 }
 
-// The command line's machine: standard output and error, written whole.
-CommandStreams standardStreams() {
-  return {[](std::string_view text) { return writeAll(1, text); },
-          [](std::string_view text) { return writeAll(2, text); }};
+// The form: the machine from the context, the program until it ends, the
+// end sequence, the terminal given back on every path.
+int runForm(RunContext& run) {
+  if (!run.ready()) {
+    return reportStartupFailure(
+        ProgramEnd{EndCause::Startup, 0, std::string(kStartupFailureText), CallSite::at(0, 0), 0},
+        standardOutput(run.stop()));
+  }
+  std::optional<Machine> machine;
+  try {
+    machine.emplace(openMachine(run));
+  } catch (const ProgramEnd& end) {
+    return reportStartupFailure(end, standardOutput(run.stop()));
+  }
+  const int status = runOnMachine(*machine, run);
+  machine->display->restore();
+  return status;
 }
 
-// The batch from its file, or from standard input for "-".
-int runBatchOnMachine(const CommandLine& command, const CommandStreams& streams) {
+// The command line's standard output and error, written whole; once a stop
+// came nothing more is written, and a write that waits ends with the stop.
+// Standard output's reader gone (a closed pipe) is a stop by SIGPIPE: the
+// command line ends quietly with 128 + SIGPIPE, as the signal's default
+// action would have ended it.
+CommandStreams standardStreams(StopSource& stop) {
+  stop.setEndsProgram(SIGPIPE, true);
+  const auto writerOf = [&stop](int fd) {
+    return [&stop, fd](std::string_view text) {
+      if (stop.take() != 0) return kWriteStopped;
+      const int error = writeAll(fd, text, stop, kNoDeadline);
+      if (error == EPIPE && fd == STDOUT_FILENO) stop.post(SIGPIPE);
+      return error;
+    };
+  };
+  return {writerOf(STDOUT_FILENO), writerOf(STDERR_FILENO)};
+}
+
+// The batch from its file, or from standard input for "-"; a stop ends the
+// reading as a failure to read, which the stop's exit status then replaces.
+int runBatchOnMachine(const CommandLine& command, const CommandStreams& streams, StopSource& stop) {
   const bool fromStandardInput = command.batchFile == "-";
   const int fd = fromStandardInput ? 0 : sys::open(command.batchFile.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     complain(streams, shownText(command.batchFile) + ": " + std::strerror(errno));
     return kTroubleStatus;
   }
-  const BatchReader read = [fd](std::span<char> buffer) -> long long {
+  const BatchReader read = [fd, &stop](std::span<char> buffer) -> long long {
     for (;;) {
+      if (waitFor(fd, POLLIN, stop, kNoDeadline).stopped()) return -kWriteStopped;
       const ssize_t got = sys::read(fd, buffer.data(), buffer.size());
       if (got >= 0) return got;
-      if (errno != EINTR) return -errno;
+      if (errno != EINTR && errno != EAGAIN) return -errno;
     }
   };
   const int status =
@@ -99,7 +142,7 @@ int runBatchOnMachine(const CommandLine& command, const CommandStreams& streams)
 
 // The answer and its report on the machine's printers and files; the report
 // file is the named one or standard output.
-int runAnswerOnMachine(const CommandLine& command, const CommandStreams& streams) {
+int runAnswerOnMachine(const CommandLine& command, const CommandStreams& streams, RunContext& run) {
   std::string customerName;
   if (command.customerName) {
     CustomerName converted = customerNameFromArgument(*command.customerName);
@@ -109,8 +152,7 @@ int runAnswerOnMachine(const CommandLine& command, const CommandStreams& streams
     }
     customerName = std::move(converted.text);
   }
-  StopSource stop;
-  MachineDevices devices = makeMachineDevices(stop, command.printDestination);
+  MachineDevices devices = makeMachineDevices(run, command.printDestination);
   StandardOutputReport standardOutput;
   NamedReportFile namedFile(*devices.files, command.reportFile.value_or(""));
   FileSystem& files = command.reportFile == "-" ? static_cast<FileSystem&>(standardOutput)
@@ -120,10 +162,9 @@ int runAnswerOnMachine(const CommandLine& command, const CommandStreams& streams
 
 // With arguments: the command line's answer, without the form and without
 // the terminal.
-int runWithArguments(int argc, char** argv) {
+int runCommand(int argc, char** argv, const CommandStreams& streams, RunContext& run) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const ParsedCommandLine parsed = parseCommandLine(arguments);
-  const CommandStreams streams = standardStreams();
   if (!parsed.error.empty()) {
     complain(streams, parsed.error);
     return kUsageStatus;
@@ -134,23 +175,27 @@ int runWithArguments(int argc, char** argv) {
     case CommandAction::Version:
       return runText(versionText(), streams);
     case CommandAction::Batch:
-      return runBatchOnMachine(parsed.command, streams);
+      return runBatchOnMachine(parsed.command, streams, run.stop());
     default:
-      return runAnswerOnMachine(parsed.command, streams);
+      return runAnswerOnMachine(parsed.command, streams, run);
   }
+}
+
+// The command line's status is the stop's, 128 + n, where one came.
+int runCommandLine(int argc, char** argv, RunContext& run) {
+  const CommandStreams streams = standardStreams(run.stop());
+  if (!run.ready()) {
+    complain(streams, std::string("the process could not be set up: ") + std::strerror(errno));
+    return kTroubleStatus;
+  }
+  const int status = runCommand(argc, argv, streams, run);
+  if (const int signal = run.stop().take(); signal != 0) return 128 + signal;
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return runWithArguments(argc, argv);
-  std::optional<Machine> machine;
-  try {
-    machine.emplace(openMachine());
-  } catch (const ProgramEnd& end) {
-    return reportStartupFailure(end);
-  }
-  const int status = runOnMachine(*machine);
-  machine->display->restore();
-  return status;
+  RunContext run(argc > 1 ? FrontEnd::CommandLine : FrontEnd::Form);
+  return argc > 1 ? runCommandLine(argc, argv, run) : runForm(run);
 }

@@ -1,5 +1,7 @@
 #include "app/main_loop.h"
 
+#include <exception>
+#include <new>
 #include <string>
 
 #include "app/form.h"
@@ -115,6 +117,37 @@ void runProgram(Services& services, ProgramState& state) {
   startProgram(services.screen, state);
   drawScreen(services, state);
   for (;;) handleNextKey(services, state);
+}
+
+namespace {
+
+// Printable ASCII only: the text reaches the screen and the failure line.
+std::string printable(std::string_view text) {
+  std::string shown;
+  for (const char c : text) shown += c >= ' ' && c <= '~' ? c : '?';
+  return shown;
+}
+
+ProgramEnd unexpectedEnd(std::string_view what) {
+  return ProgramEnd{EndCause::Internal, 0, "Internal error: " + printable(what), CallSite::at(0, 0),
+                    0};
+}
+
+}  // namespace
+
+ProgramEnd runUntilEnd(Services& services, ProgramState& state) {
+  try {
+    runProgram(services, state);
+  } catch (const ProgramEnd& end) {
+    return end;
+  } catch (const std::bad_alloc&) {
+    return ProgramEnd{EndCause::Failure, failure::kOutOfMemory,
+                      std::string(failureText(failure::kOutOfMemory)), CallSite::at(0, 0), 0};
+  } catch (const std::exception& exception) {
+    return unexpectedEnd(exception.what());
+  } catch (...) {
+    return unexpectedEnd("an exception of unknown type");
+  }
 }
 
 }  // namespace quobex

@@ -18,6 +18,9 @@ struct Services {
 // Start-up, then the loop. Never returns: the program ends by throwing
 // ProgramEnd (ESCAPE, end of redirected input, a failure).
 [[noreturn]] void runProgram(Services& services, ProgramState& state);
+// Runs the program; every way out of it becomes the end that is reported.
+// An exception nobody expected is an internal failure that says what it was.
+ProgramEnd runUntilEnd(Services& services, ProgramState& state);
 
 void startProgram(TextScreen& screen, ProgramState& state);
 // One pass's drawing: title, frame, form rows, the name dialog on the first

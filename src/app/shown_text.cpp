@@ -1,6 +1,6 @@
 #include "app/shown_text.h"
 
-#include <cstdint>
+#include "console/utf8.h"
 
 namespace quobex {
 
@@ -9,29 +9,9 @@ namespace {
 // The length of the well-formed UTF-8 character at the front of `text` that
 // is not a C1 control, or 0.
 std::size_t printableUtf8Length(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 0;
-  std::uint32_t codePoint = 0;
-  std::uint32_t smallest = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, codePoint = lead & 0x1F, smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, codePoint = lead & 0x0F, smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, codePoint = lead & 0x07, smallest = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  if (codePoint < smallest || codePoint > 0x10FFFF) return 0;
-  if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
-  if (codePoint <= 0x9F) return 0;  // C1 controls
-  return length;
+  const auto character = utf8CharacterAt(text);
+  if (!character || character->codePoint <= 0x9F) return 0;  // C1 controls
+  return character->length;
 }
 
 void appendEscaped(std::string& shown, unsigned char byte) {

@@ -10,6 +10,9 @@
 
 namespace quobex {
 
+// The line width of a channel whose lines have no limit (a file).
+inline constexpr std::uint8_t kUnlimitedWidth = 255;
+
 // How a device operation ended, in the program's own terms: the printer's
 // conditions, and what the operating system reported about a printer or a
 // file (the machine layer turns its error numbers into these).
@@ -34,6 +37,9 @@ enum class DeviceCondition {
   NoFreeHandle,      // no file descriptor left
   OutOfMemory,       // the system had no memory for the operation
   OtherSystemError,  // any other error the system reported
+  // A file rewritten in place: the writing failed and the old content could
+  // not be put back either.
+  OldContentLost,
 };
 
 struct DeviceStatus {
@@ -65,18 +71,23 @@ class PrinterPort {
   virtual PrinterOpening open(int printerNumber) = 0;
 };
 
-// An open report file. Its previous content stays until `commit`; `abandon`,
-// a failed `commit` or destroying the handle without a commit leave the
-// previous content as it was.
+// An open report file, handed the report block by block. What becomes of
+// the previous content is the handle's to say: a file on disk keeps it until
+// `commit` succeeds, and `abandon`, a failed `commit` (but one that reports
+// the old content lost) or the handle destroyed without a commit leave it as
+// it was; a device, a FIFO or a descriptor such as standard output receives
+// each block as it is written, and what was written stays.
 class ReportFileHandle {
  public:
   virtual ~ReportFileHandle() = default;
-  // Discards whatever the file held before.
+  // Called before the first block: from here on the file's content is to be
+  // exactly the blocks written. A handle that keeps the old content until
+  // the commit, or writes where it is, has nothing to do here.
   virtual DeviceStatus cut() = 0;
   virtual DeviceStatus writeBlock(std::span<const std::uint8_t> bytes) = 0;
   // Makes the written bytes the file's content and closes the file.
   virtual DeviceStatus commit() = 0;
-  // Closes the file and leaves its previous content as it was.
+  // Closes the file without a commit.
   virtual void abandon() noexcept = 0;
 };
 

@@ -19,7 +19,7 @@ struct FailureRow {
 
 using C = DeviceCondition;
 
-constexpr std::array<FailureRow, 18> kFailureTable{{
+constexpr std::array<FailureRow, 19> kFailureTable{{
     // Sharing and lock violations, write-protected media.
     {C::Locked, {kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied}},
     {C::WriteProtected,
@@ -53,6 +53,10 @@ constexpr std::array<FailureRow, 18> kFailureTable{{
     {C::OutOfMemory, {kDeviceUnavailable, kDeviceUnavailable, kOutOfMemory, kPathFileAccessError}},
     {C::OtherSystemError,
      {kDeviceUnavailable, kDeviceUnavailable, kTooManyFiles, kPathFileAccessError}},
+    // A report rewritten in place that could not be given its old bytes
+    // back.
+    {C::OldContentLost,
+     {kDeviceIoError, kDeviceIoError, kOldReportNotRestored, kOldReportNotRestored}},
     // A device that claims success while failing.
     {C::Ok, {kDeviceIoError, kDeviceIoError, kDeviceIoError, kDeviceIoError}},
 }};

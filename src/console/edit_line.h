@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_screen.h"
-
 namespace quobex {
 
 inline constexpr std::size_t kMaxLineLength = 255;
@@ -23,8 +21,6 @@ struct EditLine {
   // Typed characters collected while further keys were already waiting,
   // not yet entered into the line.
   std::string typedAhead;
-  // The cell that shows character 0: the cursor position after the prompt.
-  CursorPosition start;
 };
 
 // What an edit did, for the screen upkeep: the characters from firstChanged

@@ -7,7 +7,7 @@ namespace quobex {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 21> kMessages{{
+constexpr std::array<std::pair<int, std::string_view>, 22> kMessages{{
     {5, "Illegal function call"},
     {6, "Overflow"},
     {7, "Out of memory"},
@@ -29,6 +29,7 @@ constexpr std::array<std::pair<int, std::string_view>, 21> kMessages{{
     {72, "Disk-media error"},
     {75, "Path/File access error"},
     {76, "Path not found"},
+    {77, "Old report not restored"},
 }};
 
 }  // namespace
@@ -60,6 +61,12 @@ void raiseInternalFailure(std::string_view text, CallSite site) {
 
 void raiseStartupFailure(std::string_view text) {
   throw ProgramEnd{EndCause::Startup, 0, std::string(text), CallSite::at(0, 0), 0};
+}
+
+void raiseTerminalRefusal(std::string_view text) {
+  ProgramEnd end{EndCause::Startup, 0, std::string(text), CallSite::at(0, 0), 0};
+  end.aloneOnItsLine = true;
+  throw end;
 }
 
 void stopProgram() { throw ProgramEnd{EndCause::Normal, 0, {}, CallSite::at(0, 0), 0}; }

@@ -62,6 +62,9 @@ struct ProgramEnd {
   std::string text;                    // failure text for Failure, Internal and Startup
   CallSite site = CallSite::at(0, 0);  // where the failing service was called
   int signal = 0;                      // for Signal
+  // Startup: the text stands alone on its line, with no line end before it
+  // (a refusal of the terminal, right after the shell's own line).
+  bool aloneOnItsLine = false;
 };
 
 // Failure texts for the numbers the program can raise; other numbers give
@@ -74,6 +77,8 @@ std::string_view failureText(int number);
 // failure with a more precise reason gives its own text.
 inline constexpr std::string_view kStartupFailureText = "Error during run-time initialization";
 [[noreturn]] void raiseStartupFailure(std::string_view text = kStartupFailureText);
+// A start-up failure told in one line of its own: the terminal cannot be used.
+[[noreturn]] void raiseTerminalRefusal(std::string_view text);
 [[noreturn]] void stopProgram();
 [[noreturn]] void stopOnBreak();
 [[noreturn]] void stopOnSignal(int signal);
@@ -105,6 +110,7 @@ inline constexpr int kDiskNotReady = 71;
 inline constexpr int kDiskMediaError = 72;
 inline constexpr int kPathFileAccessError = 75;
 inline constexpr int kPathNotFound = 76;
+inline constexpr int kOldReportNotRestored = 77;
 }  // namespace failure
 
 }  // namespace quobex

@@ -27,10 +27,12 @@ class KeySource {
   // True when a key can be taken at once. Never waits.
   virtual bool keyWaiting() = 0;
   // Blocks in the kernel until a key is waiting. False when the input has
-  // ended (redirected input at its end). A terminal may end the program from
-  // here (signal, lost terminal) by throwing ProgramEnd.
+  // ended (redirected input at its end) or the program is asked to stop (a
+  // signal, the terminal lost): the front end's top level then makes the
+  // stop the program's end.
   virtual bool waitForKey() = 0;
-  // Takes the next key, blocking until one comes; nothing at the end of input.
+  // Takes the next key, blocking until one comes; nothing at the end of input
+  // or once asked to stop.
   virtual std::optional<KeyPair> takeKey() = 0;
   // Throws away every key that is waiting.
   virtual void discardWaiting() = 0;

@@ -133,7 +133,6 @@ EditLine startLine(TextScreen& screen, std::string_view prompt) {
   for (const char c : kQuestion) screen.putChar(static_cast<std::uint8_t>(c));
   EditLine line;
   settleCursor(screen, line);
-  line.start = screen.cursorPosition();
   return line;
 }
 

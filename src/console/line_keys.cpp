@@ -44,11 +44,40 @@ constexpr std::array<LineKey, 32> kControlKeys{
     LineKey::Bell,           // CTRL+_
 };
 
-// Special keys act as the table of special keys says; a scan code no key
-// gives does nothing.
+// The special keys that edit the line, each without a modifier or with
+// the one named.
+struct EditingKey {
+  NamedKey key;
+  Modifier modifier;
+  LineKey lineKey;
+};
+
+constexpr EditingKey kEditingKeys[] = {
+    {NamedKey::Home, Modifier::None, LineKey::Home},
+    {NamedKey::End, Modifier::None, LineKey::End},
+    {NamedKey::Left, Modifier::None, LineKey::Left},
+    {NamedKey::Right, Modifier::None, LineKey::Right},
+    {NamedKey::Insert, Modifier::None, LineKey::ToggleInsert},
+    {NamedKey::Delete, Modifier::None, LineKey::DeleteUnder},
+    {NamedKey::Left, Modifier::Ctrl, LineKey::WordLeft},
+    {NamedKey::Right, Modifier::Ctrl, LineKey::WordRight},
+    {NamedKey::End, Modifier::Ctrl, LineKey::DeleteToEnd},
+};
+
+bool isFunctionKey(NamedKey key) { return key >= NamedKey::F1 && key <= NamedKey::F12; }
+
+// The editing keys edit; the function keys alone do nothing; every other key
+// the poll hands on sounds the bell. A key the poll drops, or a scan code no
+// key gives, does nothing.
 LineKey classifySpecialKey(std::uint8_t scan) {
-  const SpecialKey* key = specialKeyOfScan(scan);
-  return key != nullptr ? key->lineKey : LineKey::Ignored;
+  const SpecialKey* special = specialKeyOfScan(scan);
+  if (special == nullptr || !special->listed) return LineKey::Ignored;
+  const KeyCap key = special->key;
+  for (const EditingKey& editing : kEditingKeys) {
+    if (key.named == editing.key && special->modifier == editing.modifier) return editing.lineKey;
+  }
+  if (isFunctionKey(key.named) && special->modifier == Modifier::None) return LineKey::Ignored;
+  return LineKey::Bell;
 }
 
 }  // namespace

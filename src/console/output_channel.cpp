@@ -1,6 +1,8 @@
 #include "console/output_channel.h"
 
 #include <new>
+#include <optional>
+#include <string>
 
 #include "console/channel_name.h"
 #include "console/device_failure.h"
@@ -9,18 +11,22 @@ namespace quobex {
 
 namespace {
 
-constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kFirstPrintable = 32;
 constexpr unsigned kZoneWidth = 14;
-
-bool isPrinter(const OutputChannel& record) { return record.target != ChannelTarget::DiskFile; }
 
 bool validChannelNumber(int channel) { return channel >= 1 && channel <= 255; }
 
 ChannelTarget printerTarget(int printerNumber) {
   return static_cast<ChannelTarget>(printerNumber - 1);
+}
+
+std::uint8_t widthOf(const OutputChannel& record) {
+  return std::visit([](const auto& device) { return device.width(); }, record.device);
+}
+
+std::uint8_t columnOf(const OutputChannel& record) {
+  return std::visit([](const auto& device) { return device.column(); }, record.device);
 }
 
 }  // namespace
@@ -36,68 +42,64 @@ const PrinterState& OutputChannels::printerState(int printerNumber) const {
   return printerStates_.at(static_cast<std::size_t>(printerNumber - 1));
 }
 
-PrinterState& OutputChannels::printerOf(const OutputChannel& record) {
-  return printerStates_[static_cast<std::size_t>(record.target)];
-}
-
-std::uint8_t OutputChannels::columnOf(const OutputChannel& record) const {
-  return isPrinter(record) ? printerStates_[static_cast<std::size_t>(record.target)].column
-                           : record.column;
-}
-
 void OutputChannels::openChannel(std::string_view name, int channel, CallSite site) {
   if (!validChannelNumber(channel)) raiseFailure(failure::kBadFileNameOrNumber, site);
   if (isOpen(channel)) raiseFailure(failure::kFileAlreadyOpen, site);
-  OutputChannel record;
-  record.number = static_cast<std::uint8_t>(channel);
   const DeviceName device = deviceOfName(name);
-  if (device == DeviceName::None) {
-    openFile(record, name, site);
-  } else if (const int printerNumber = printerNumberOf(device); printerNumber != 0) {
-    openPrinter(record, printerNumber, name, site);
-  } else {
-    // The other devices are never opened by this program.
+  const int printerNumber = printerNumberOf(device);
+  // The other devices are never opened by this program.
+  if (device != DeviceName::None && printerNumber == 0) {
     raiseFailure(failure::kDeviceUnavailable, site);
   }
   try {
-    channels_.emplace(channel, std::move(record));
+    if (printerNumber != 0) {
+      channels_.emplace(channel, OutputChannel{static_cast<std::uint8_t>(channel),
+                                               ChannelMode::Output, printerTarget(printerNumber),
+                                               openPrinter(printerNumber, name, site)});
+    } else {
+      channels_.emplace(channel,
+                        OutputChannel{static_cast<std::uint8_t>(channel), ChannelMode::Output,
+                                      ChannelTarget::DiskFile, openFile(name, site)});
+    }
   } catch (const std::bad_alloc&) {
     raiseFailure(failure::kOutOfMemory, site);
   }
 }
 
-void OutputChannels::openPrinter(OutputChannel& record, int printerNumber, std::string_view name,
-                                 CallSite site) {
-  record.target = printerTarget(printerNumber);
-  record.width = printerStates_[static_cast<std::size_t>(printerNumber - 1)].width;
+PrinterChannel OutputChannels::openPrinter(int printerNumber, std::string_view name,
+                                           CallSite site) {
   if (!deviceOptionsEmpty(name)) raiseFailure(failure::kBadFileName, site);
   PrinterOpening opening = printers_.open(printerNumber);
   if (!opening.status.ok() || !opening.handle) {
     raiseFailure(failureForDevice(opening.status, DevicePhase::OpenPrinter), site);
   }
-  record.printer = std::move(opening.handle);
+  return PrinterChannel(std::move(opening.handle),
+                        printerStates_[static_cast<std::size_t>(printerNumber - 1)]);
 }
 
-void OutputChannels::openFile(OutputChannel& record, std::string_view name, CallSite site) {
-  // Only a name relative to the current directory needs it.
+FileChannel OutputChannels::openFile(std::string_view name, CallSite site) {
+  // Only a name relative to the current directory needs it; one whose path
+  // is longer than the system takes leaves no name to give the file.
   std::string directory;
   const bool relative = name.empty() || (name.front() != '/' && name.front() != '\\');
-  if (relative && !files_.currentDirectory(directory).ok()) {
-    raiseFailure(failure::kDeviceUnavailable, site);
+  if (relative) {
+    const DeviceStatus status = files_.currentDirectory(directory);
+    if (status.condition == DeviceCondition::NameTooLong) {
+      raiseFailure(failure::kBadFileName, site);
+    }
+    if (!status.ok()) raiseFailure(failure::kDeviceUnavailable, site);
   }
   std::optional<std::string> path = fullFilePath(name, directory);
   if (!path) raiseFailure(failure::kBadFileName, site);
   for (const auto& [number, other] : channels_) {
-    if (!isPrinter(other) && other.path == *path) raiseFailure(failure::kFileAlreadyOpen, site);
+    const auto* file = std::get_if<FileChannel>(&other.device);
+    if (file != nullptr && file->path() == *path) raiseFailure(failure::kFileAlreadyOpen, site);
   }
   FileOpening opening = files_.open(*path);
   if (!opening.status.ok() || !opening.handle) {
     raiseFailure(failureForDevice(opening.status, DevicePhase::OpenFile), site);
   }
-  record.target = ChannelTarget::DiskFile;
-  record.file = std::move(opening.handle);
-  record.width = kUnlimitedWidth;
-  record.path = std::move(*path);
+  return FileChannel(std::move(opening.handle), std::move(*path));
 }
 
 OutputChannel& OutputChannels::channelAt(int channel, CallSite site) {
@@ -153,9 +155,9 @@ void OutputChannels::applyEnding(OutputChannel& record, ItemEnding ending, CallS
 // Whether an item of `length` bytes fits on the line; one that does not, on
 // a line already begun, ends that line first.
 bool OutputChannels::fitCheck(OutputChannel& record, unsigned length, CallSite site) {
-  if (record.width == kUnlimitedWidth) return true;
+  const unsigned width = widthOf(record);
+  if (width == kUnlimitedWidth) return true;
   const unsigned column = columnOf(record);
-  const unsigned width = record.width;
   if (length < 256 && column <= width && width - column >= length) return true;
   if (column > 0) endLine(record, site);
   return false;
@@ -166,76 +168,21 @@ void OutputChannels::endLine(OutputChannel& record, CallSite site) {
   writeByte(record, kLineFeed, site, true);
 }
 
+// A printer's fault ends the program and leaves the channel open; a file's
+// failed write-out has given the file up, and a full disk also releases the
+// channel.
 void OutputChannels::writeByte(OutputChannel& record, std::uint8_t byte, CallSite site,
                                bool lineEnd) {
-  if (isPrinter(record)) {
-    printerByte(record, byte, lineEnd, site);
-  } else {
-    fileByte(record, byte, site);
+  if (auto* printer = std::get_if<PrinterChannel>(&record.device)) {
+    const DeviceStatus status = printer->put(byte, lineEnd);
+    if (!status.ok()) raiseFailure(failureForDevice(status, DevicePhase::PrinterOutput), site);
+    return;
   }
-}
-
-void OutputChannels::printerByte(OutputChannel& record, std::uint8_t byte, bool lineEnd,
-                                 CallSite site) {
-  PrinterState& state = printerOf(record);
-  if (byte >= kFirstPrintable) {
-    ++state.column;
-  } else if (byte == kCarriageReturn) {
-    state.column = 0;
-  } else if (byte == kBackspace && state.column > 0) {
-    --state.column;
-  }
-  const bool suppressed = byte == kLineFeed && lineEnd && state.lastByteWasCarriageReturn;
-  if (!suppressed) sendToPrinter(record, byte, site);
-  state.lastByteWasCarriageReturn = false;
-  if (byte == kCarriageReturn) {
-    state.lastByteWasCarriageReturn = true;
-    sendToPrinter(record, kLineFeed, site);
-  }
-  if (byte >= kFirstPrintable && state.width != kUnlimitedWidth && state.column >= state.width) {
-    printerByte(record, kCarriageReturn, false, site);
-  }
-}
-
-void OutputChannels::sendToPrinter(OutputChannel& record, std::uint8_t byte, CallSite site) {
-  const DeviceStatus status = record.printer->writeByte(byte);
-  if (!status.ok()) raiseFailure(failureForDevice(status, DevicePhase::PrinterOutput), site);
-}
-
-void OutputChannels::fileByte(OutputChannel& record, std::uint8_t byte, CallSite site) {
-  if (record.bufferFill == kFileBufferSize) {
-    const DeviceStatus status = writeOutBuffer(record);
-    if (!status.ok()) {
-      // The file is given up at once, its previous content intact. A full
-      // disk also releases the channel; after any other failure it stays
-      // open with nothing left to write.
-      const int number = failureForDevice(status, DevicePhase::FileOutput);
-      record.file->abandon();
-      record.file.reset();
-      if (number == failure::kDiskFull) release(record.number);
-      raiseFailure(number, site);
-    }
-  }
-  record.buffer[record.bufferFill++] = byte;
-  if (byte == kCarriageReturn) {
-    record.column = 0;
-  } else if (byte >= kFirstPrintable) {
-    ++record.column;
-  }
-}
-
-// Hands the buffer to the file, cutting the file's old content at the first
-// write-out. The buffer is empty afterwards, whatever the outcome.
-DeviceStatus OutputChannels::writeOutBuffer(OutputChannel& record) {
-  const std::size_t fill = record.bufferFill;
-  record.bufferFill = 0;
-  if (!record.file) return {};
-  if (record.emptyAtFirstWrite) {
-    record.emptyAtFirstWrite = false;
-    if (const DeviceStatus status = record.file->cut(); !status.ok()) return status;
-  }
-  if (fill == 0) return {};
-  return record.file->writeBlock(std::span<const std::uint8_t>(record.buffer.data(), fill));
+  const DeviceStatus status = std::get<FileChannel>(record.device).put(byte);
+  if (status.ok()) return;
+  const int number = failureForDevice(status, DevicePhase::FileOutput);
+  if (number == failure::kDiskFull) release(record.number);
+  raiseFailure(number, site);
 }
 
 // Releases an open channel's record; no channel is current afterwards.
@@ -249,30 +196,26 @@ void OutputChannels::closeChannel(int channel, CallSite site) {
   if (found == channels_.end()) return;
   OutputChannel record = std::move(found->second);
   release(channel);
-  if (isPrinter(record)) {
-    const DeviceStatus status = record.printer->close();
+  if (auto* printer = std::get_if<PrinterChannel>(&record.device)) {
+    const DeviceStatus status = printer->close();
     if (!status.ok()) raiseFailure(failureForDevice(status, DevicePhase::PrinterOutput), site);
     return;
   }
-  if (!record.file) return;
-  DeviceStatus status = writeOutBuffer(record);
-  if (!status.ok()) {
-    record.file->abandon();
-  } else {
-    status = record.file->commit();
-  }
+  const DeviceStatus status = std::get<FileChannel>(record.device).close();
   if (!status.ok()) raiseFailure(failureForDevice(status, DevicePhase::FileOutput), site);
 }
 
 void OutputChannels::closeAllChannels() noexcept {
   for (auto& [number, record] : channels_) {
-    // A printer's close may wait, and a stop ends a wait with the program's
-    // end, which is already under way.
-    try {
-      if (record.printer) record.printer->close();
-    } catch (...) {
+    if (auto* printer = std::get_if<PrinterChannel>(&record.device)) {
+      try {
+        printer->close();
+      } catch (...) {
+        // Dropped: see the declaration.
+      }
+    } else {
+      std::get<FileChannel>(record.device).abandon();
     }
-    if (record.file) record.file->abandon();
   }
   channels_.clear();
   currentChannel_ = 0;

@@ -4,16 +4,16 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <string>
 #include <string_view>
+#include <variant>
 
 #include "console/channel_device.h"
 #include "console/failure.h"
+#include "console/file_channel.h"
 #include "console/picture.h"
+#include "console/printer_channel.h"
 
 namespace quobex {
 
@@ -21,31 +21,13 @@ enum class ChannelMode { Output };
 enum class ChannelTarget { Lpt1, Lpt2, Lpt3, DiskFile };
 enum class ItemEnding { EndLine, Stay, NextZone };
 
-inline constexpr std::uint8_t kUnlimitedWidth = 255;
-inline constexpr std::size_t kFileBufferSize = 512;
-
-// Kept per printer for the whole run; opening and closing a channel never
-// resets it.
-struct PrinterState {
-  std::uint8_t width = 80;
-  std::uint8_t column = 0;  // 0-based
-  bool lastByteWasCarriageReturn = false;
-};
-
-// One open channel. A printer channel uses its printer's column; the column,
-// buffer, flag and path belong to a file channel.
+// One open channel: on a printer or on a file, each with its own rules for
+// bytes, columns and closing.
 struct OutputChannel {
   std::uint8_t number = 0;
   ChannelMode mode = ChannelMode::Output;
   ChannelTarget target = ChannelTarget::DiskFile;
-  std::unique_ptr<PrinterHandle> printer;
-  std::unique_ptr<ReportFileHandle> file;  // null once a failed write-out gave it up
-  std::uint8_t width = kUnlimitedWidth;
-  std::uint8_t column = 0;
-  std::array<std::uint8_t, kFileBufferSize> buffer{};
-  std::size_t bufferFill = 0;
-  bool emptyAtFirstWrite = true;
-  std::string path;
+  std::variant<PrinterChannel, FileChannel> device;
 };
 
 // The channel table and the three printers' states, owned by the program.
@@ -71,7 +53,9 @@ class OutputChannels {
   void closeChannel(int channel, CallSite site = {});
   // At the end of the program: every channel still open was cut short, so
   // printers are closed with what they received and files are given up,
-  // leaving their previous content. Reports no failure.
+  // leaving their previous content. Whatever a printer's close says is
+  // dropped, its failures and exceptions alike: the program is already
+  // ending with the failure or the stop that cut the report short.
   void closeAllChannels() noexcept;
 
   bool isOpen(int channel) const;
@@ -80,18 +64,12 @@ class OutputChannels {
 
  private:
   OutputChannel& channelAt(int channel, CallSite site);
-  void openPrinter(OutputChannel& record, int printerNumber, std::string_view name, CallSite site);
-  void openFile(OutputChannel& record, std::string_view name, CallSite site);
+  PrinterChannel openPrinter(int printerNumber, std::string_view name, CallSite site);
+  FileChannel openFile(std::string_view name, CallSite site);
   OutputChannel& current(CallSite site);
-  std::uint8_t columnOf(const OutputChannel& record) const;
-  PrinterState& printerOf(const OutputChannel& record);
   bool fitCheck(OutputChannel& record, unsigned length, CallSite site);
   void endLine(OutputChannel& record, CallSite site);
   void writeByte(OutputChannel& record, std::uint8_t byte, CallSite site, bool lineEnd = false);
-  void printerByte(OutputChannel& record, std::uint8_t byte, bool lineEnd, CallSite site);
-  void sendToPrinter(OutputChannel& record, std::uint8_t byte, CallSite site);
-  void fileByte(OutputChannel& record, std::uint8_t byte, CallSite site);
-  DeviceStatus writeOutBuffer(OutputChannel& record);
   void release(int channel);
   void applyEnding(OutputChannel& record, ItemEnding ending, CallSite site);
 

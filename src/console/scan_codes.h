@@ -1,15 +1,13 @@
 // The PC keyboard's special keys: every scan code the keyboard delivers with
-// the character code 0, the key and modifier that give it, whether the poll
-// hands it on and what the line editor does with it. The key reader, the line
-// editor and the terminal's key decoder all read this one table, so a key's
-// meaning is written once.
+// the character code 0, the key and modifier that give it, and whether the
+// poll hands it on. The key reader, the terminal's key decoder and the line
+// editor all read this one table, so a key is written once; what a key does
+// is for each reader to say.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
-
-#include "console/line_keys.h"
 
 namespace quobex {
 
@@ -68,8 +66,7 @@ struct SpecialKey {
   std::uint8_t scan;
   KeyCap key;
   Modifier modifier;
-  bool listed;      // the poll hands it on; otherwise it is dropped
-  LineKey lineKey;  // what the line editor does with it
+  bool listed;  // the poll hands it on; otherwise it is dropped
 };
 
 // Every special key, one row per scan code.

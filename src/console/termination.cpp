@@ -1,8 +1,6 @@
 #include "console/termination.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace quobex {
 
@@ -11,9 +9,8 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 
 // Plain bytes, wherever standard output goes.
-void writeBytes(std::FILE* output, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), output);
-  std::fflush(output);
+void writeBytes(const OutputWriter& output, std::string_view text) {
+  if (output) output(text);
 }
 
 // Standard output: on the console at the cursor with the cells keeping their
@@ -26,10 +23,6 @@ void writeOutput(EndContext& context, std::string_view text) {
   writeBytes(context.output, text);
 }
 
-void pause(int milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
 void closeChannelsQuietly(EndContext& context) {
   if (!context.closeAllChannels) return;
   try {
@@ -39,18 +32,16 @@ void closeChannelsQuietly(EndContext& context) {
   }
 }
 
+// A stop (a signal, a lost terminal) ends the pause and the wait for the
+// key at once, and the end goes on.
 void promptForKey(EndContext& context) {
   if (!context.inputIsConsole || !context.outputIsConsole) return;
   writeOutput(context, kLineEnd);
   writeOutput(context, "Hit any key to return to system");
   context.screen.present();
-  pause(context.promptPauseMs);
-  try {
-    context.keys.discardWaiting();
-    context.keys.waitAnyKeyUnfiltered();
-  } catch (const ProgramEnd&) {
-    // A signal or a lost terminal while waiting: go on with the end.
-  }
+  if (context.pause) context.pause(context.promptPauseMs);
+  context.keys.discardWaiting();
+  context.keys.waitAnyKeyUnfiltered();
   writeOutput(context, kLineEnd);
 }
 
@@ -91,8 +82,8 @@ int finishProgram(const ProgramEnd& end, EndContext& context) {
   return exitStatusFor(end);
 }
 
-int reportStartupFailure(const ProgramEnd& end, std::FILE* output) {
-  writeBytes(output, kLineEnd);
+int reportStartupFailure(const ProgramEnd& end, const OutputWriter& output) {
+  if (!end.aloneOnItsLine) writeBytes(output, kLineEnd);
   writeBytes(output, end.text);
   writeBytes(output, kLineEnd);
   return exitStatusFor(end);

@@ -1,16 +1,13 @@
 #include "platform/machine.h"
 
+#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "console/failure.h"
-#include "platform/system/cp437.h"
-#include "platform/system/system_calls.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/key_source.h"
@@ -22,9 +19,9 @@ namespace {
 
 // COLORTERM tells of 24-bit colour; the terminfo entry of 256 colours (else
 // the 16 every colour terminal has), of background-colour erase and wrap.
-RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities) {
+RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities, bool utf8) {
   RenderOptions options;
-  options.utf8 = localeIsUtf8();
+  options.utf8 = utf8;
   const char* colourTerm = std::getenv("COLORTERM");
   const std::string_view colours(colourTerm == nullptr ? "" : colourTerm);
   if (colours == "truecolor" || colours == "24bit") {
@@ -32,64 +29,57 @@ RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities) {
   } else if (capabilities.colours >= 256) {
     options.colours = ColourMode::Indexed256;
   }
-  options.backgroundColourErase = capabilities.backgroundColourErase;
+  const char* term = std::getenv("TERM");
+  options.backgroundColourErase =
+      backgroundColourEraseUsable(term == nullptr ? "" : term, capabilities.backgroundColourErase);
   options.autoWrap = capabilities.wrapsAfterLastColumn;
   return options;
 }
 
-// Standard input, output and error closed at the start (`quobex <&-`) are
-// opened on /dev/null: otherwise the first files the program opens, its
-// signal pipe among them, would take their places. A closed standard input
-// is so an empty redirected input.
-void openClosedStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    struct stat info {};
-    if (sys::fstat(fd, &info) == 0 || errno != EBADF) continue;
-    const int opened = sys::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (opened != fd) raiseStartupFailure();
-  }
+// TERM as the refusal shows it: quoted, printable characters only, cut so
+// that the line fits 80 columns.
+std::string shownTermName(const char* term) {
+  if (term == nullptr || *term == '\0') return "unset";
+  constexpr std::size_t kLongest = 13;
+  const std::string_view name(term);
+  std::string shown = "\"";
+  for (const char c : name.substr(0, kLongest)) shown += (c > ' ' && c < 0x7F) ? c : '?';
+  if (name.size() > kLongest) shown += "...";
+  return shown + "\"";
 }
 
 // The terminal must be able to place the cursor: nothing is sent to one
-// that cannot, which would show the escape sequences as text.
+// that cannot, which would show the escape sequences as text. The refusal
+// is one line that fits 80 columns.
 TerminalCapabilities capabilitiesOf(int terminal) {
   const char* term = std::getenv("TERM");
   auto capabilities = readTerminalCapabilities(term, terminal);
   if (!capabilities || !capabilities->cursorAddressing) {
-    std::string name = "unset";
-    if (term != nullptr && *term != '\0') name = std::string("\"").append(term).append("\"");
-    raiseStartupFailure("QUOBEX needs a terminal that can place the cursor; TERM is " + name +
-                        ": set it to the name of such a terminal.");
+    raiseTerminalRefusal("QUOBEX needs a terminal that can place the cursor: TERM is " +
+                         shownTermName(term) + ".");
   }
   return *capabilities;
 }
 
 }  // namespace
 
-Machine openMachine() {
-  openClosedStandardDescriptors();
-  // The character set only: numbers keep the C locale's form.
-  std::setlocale(LC_CTYPE, "");
+Machine openMachine(RunContext& context) {
+  StopSource& stop = context.stop();
   Machine machine;
   machine.flags = readConsoleFlags();
-  machine.stop = std::make_unique<StopSource>();
-  machine.signals = std::make_unique<SignalWatch>(*machine.stop);
-  if (!machine.signals->ready()) raiseStartupFailure();
-  machine.stop->setEndsProgram(signalEndsProgram);
   machine.terminal = FileDescriptor(openTerminal());
-  machine.stop->setHangUpWatch(machine.terminal.get());
+  if (machine.terminal.get() >= 0)
+    machine.terminalHangUp = HangUpWatch(stop, machine.terminal.get());
   // Keys from standard input take SIGINT as an end, the terminal's as a key.
-  setInterruptEndsProgram(machine.terminal.get() < 0 || !machine.flags.inputIsConsole);
+  stop.setEndsProgram(SIGINT, machine.terminal.get() < 0 || !machine.flags.inputIsConsole);
   if (machine.terminal.get() < 0) {
-    machine.stop->setOtherSignal([](int signal) { actOnSignal(signal, TerminalHooks{}); });
     machine.display = std::make_unique<MemoryDisplay>();
-    machine.keys =
-        std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(), TerminalHooks{});
+    machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, stop, TerminalHooks{});
     return machine;
   }
   const TerminalCapabilities capabilities = capabilitiesOf(machine.terminal.get());
   TerminalDisplayOptions options;
-  options.render = renderOptionsFor(capabilities);
+  options.render = renderOptionsFor(capabilities, context.characterSetIsUtf8());
   options.keepSignalKeys = !machine.flags.inputIsConsole;
   options.askTerminal = machine.flags.inputIsConsole;
   if (machine.flags.inputIsConsole) {
@@ -97,18 +87,15 @@ Machine openMachine() {
     options.keypadTransmitOff = capabilities.keypadTransmitOff;
   }
   auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
-  // A stop or a resize while the program waits elsewhere (the print
-  // spooler) is acted on at once, as the key sources act on it.
-  machine.stop->setOtherSignal(
-      [hooks = display->hooks()](int signal) { actOnSignal(signal, hooks); });
   if (machine.flags.inputIsConsole) {
-    auto keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), *machine.signals,
-                                                    display->hooks());
-    keys->useDecoder(KeyDecoder(keyDecoderSettingsFor(capabilities.keys)));
+    auto keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), stop, display->hooks());
+    KeyDecoderSettings settings = keyDecoderSettingsFor(capabilities.keys);
+    settings.charset = TypedCharset(context.characterSet());
+    keys->useDecoder(KeyDecoder(std::move(settings)));
     machine.keys = std::move(keys);
   } else {
-    machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, machine.signals.get(),
-                                                    display->hooks(), machine.terminal.get());
+    machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, stop, display->hooks(),
+                                                    machine.terminal.get());
   }
   machine.display = std::move(display);
   return machine;

@@ -40,8 +40,7 @@ class CommandLineProgram : public ::testing::Test {
     char pattern[] = "/tmp/quobex-cli-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     directory = pattern;
-    fs::create_directory(directory / "form");
-    fs::create_directory(directory / "cli");
+    emptyDirectories();
     fs::permissions(directory, fs::perms::all);
   }
   void TearDown() override {
@@ -49,6 +48,16 @@ class CommandLineProgram : public ::testing::Test {
     fs::permissions(directory / "form", fs::perms::owner_all, ignored);
     fs::permissions(directory / "cli", fs::perms::owner_all, ignored);
     fs::remove_all(directory, ignored);
+  }
+
+  // The form's and the command line's directories, empty.
+  void emptyDirectories() {
+    for (const char* side : {"form", "cli"}) {
+      std::error_code ignored;
+      fs::permissions(directory / side, fs::perms::owner_all, ignored);
+      fs::remove_all(directory / side, ignored);
+      fs::create_directory(directory / side);
+    }
   }
 
   ProgramRun runForm(const std::string& keys, bool asNobody = false) {
@@ -133,24 +142,67 @@ TEST_F(CommandLineProgram, ReportFileIsReplacedWholeUnderTheGivenName) {
 
 // Each failure ends as the form's does for QUOBEX.TXT: the same failure
 // line, the same status, and the previous file left as it was.
-TEST_F(CommandLineProgram, ReportFailuresAreTheFormsFailures) {
-  struct Case {
-    const char* what;
-    std::function<void(const fs::path&)> prepare;
-    bool asNobody;
-    int status;
-  };
+struct ReportFailureCase {
+  const char* what;
+  std::function<void(const fs::path&)> prepare;
+  bool asNobody;
+  int status;
+};
+
+class ReportFailures : public CommandLineProgram {
+ protected:
+  void expectTheFormsFailures(const std::vector<ReportFailureCase>& cases) {
+    for (const ReportFailureCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      emptyDirectories();
+      c.prepare(directory / "form");
+      c.prepare(directory / "cli");
+      const ProgramRun form = runForm(formKeysForReport("Acme", false), c.asNobody);
+      const ProgramRun cli = runCli({"--name=Acme", "--report=QUOBEX.TXT"}, c.asNobody);
+      EXPECT_EQ(form.status, c.status) << form.output;
+      EXPECT_EQ(cli.status, c.status) << cli.errors;
+      ASSERT_EQ(cli.errors.rfind("quobex: ", 0), 0u) << cli.errors;
+      const std::string line = cli.errors.substr(8, cli.errors.size() - 9);
+      EXPECT_NE(form.output.find("\r\n" + line + "\r\n"), std::string::npos) << form.output << "\n"
+                                                                             << line;
+      for (const char* side : {"form", "cli"}) {
+        const fs::path report = directory / side / "QUOBEX.TXT";
+        if (c.status == 61) {
+          EXPECT_TRUE(fs::is_symlink(report)) << side;
+        } else if (c.asNobody && fs::exists(report)) {
+          EXPECT_EQ(fileBytes(report), oldReport) << side;
+          EXPECT_EQ(std::distance(fs::directory_iterator(directory / side), {}), 1) << side;
+        } else if (c.asNobody) {
+          EXPECT_EQ(std::distance(fs::directory_iterator(directory / side), {}), 0) << side;
+        } else {
+          EXPECT_TRUE(fs::is_directory(report)) << side;
+          EXPECT_EQ(std::distance(fs::directory_iterator(directory / side), {}), 1) << side;
+        }
+      }
+    }
+  }
+};
+
+TEST_F(ReportFailures, AreTheFormsFailures) {
+  expectTheFormsFailures({
+      {"a full disk", [](const fs::path& d) { fs::create_symlink("/dev/full", d / "QUOBEX.TXT"); },
+       false, 61},
+      {"a directory named like the file",
+       [](const fs::path& d) { fs::create_directory(d / "QUOBEX.TXT"); }, false, 75},
+  });
+}
+
+TEST_F(ReportFailures, AsAnotherUserAreTheFormsFailures) {
+  if (getuid() != 0 || getpwnam("nobody") == nullptr) {
+    GTEST_SKIP() << "needs root and the user \"nobody\" to run as";
+  }
   const std::string old = oldReport;
   static constexpr fs::perms readOnly =
       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   static constexpr fs::perms closedDirectory = fs::perms::owner_all | fs::perms::group_read |
                                                fs::perms::group_exec | fs::perms::others_read |
                                                fs::perms::others_exec;
-  const Case cases[] = {
-      {"a full disk", [](const fs::path& d) { fs::create_symlink("/dev/full", d / "QUOBEX.TXT"); },
-       false, 61},
-      {"a directory named like the file",
-       [](const fs::path& d) { fs::create_directory(d / "QUOBEX.TXT"); }, false, 75},
+  expectTheFormsFailures({
       {"a directory the user may not write, no report yet",
        [](const fs::path& d) { fs::permissions(d, closedDirectory); }, true, 75},
       {"a report the user may not write, in a directory the user may not write",
@@ -160,39 +212,7 @@ TEST_F(CommandLineProgram, ReportFailuresAreTheFormsFailures) {
          fs::permissions(d, closedDirectory);
        },
        true, 75},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    if (c.asNobody && (getuid() != 0 || getpwnam("nobody") == nullptr)) {
-      GTEST_SKIP() << "no other user to run as";
-    }
-    c.prepare(directory / "form");
-    c.prepare(directory / "cli");
-    const ProgramRun form = runForm(formKeysForReport("Acme", false), c.asNobody);
-    const ProgramRun cli = runCli({"--name=Acme", "--report=QUOBEX.TXT"}, c.asNobody);
-    EXPECT_EQ(form.status, c.status) << form.output;
-    EXPECT_EQ(cli.status, c.status) << cli.errors;
-    ASSERT_EQ(cli.errors.rfind("quobex: ", 0), 0u) << cli.errors;
-    const std::string line = cli.errors.substr(8, cli.errors.size() - 9);
-    EXPECT_NE(form.output.find("\r\n" + line + "\r\n"), std::string::npos) << form.output << "\n"
-                                                                           << line;
-    for (const char* side : {"form", "cli"}) {
-      const fs::path report = directory / side / "QUOBEX.TXT";
-      if (c.status == 61) {
-        EXPECT_TRUE(fs::is_symlink(report)) << side;
-      } else if (c.asNobody && fs::exists(report)) {
-        EXPECT_EQ(fileBytes(report), oldReport) << side;
-        EXPECT_EQ(std::distance(fs::directory_iterator(directory / side), {}), 1) << side;
-      } else if (c.asNobody) {
-        EXPECT_EQ(std::distance(fs::directory_iterator(directory / side), {}), 0) << side;
-      } else {
-        EXPECT_TRUE(fs::is_directory(report)) << side;
-        EXPECT_EQ(std::distance(fs::directory_iterator(directory / side), {}), 1) << side;
-      }
-    }
-  }
+  });
 }
 
 // Through the private spooler of the printer tests: the job on the named

@@ -99,12 +99,13 @@ TEST_F(KeyReaderTest, PollUntilKeyPresentsTheScreenBeforeWaiting) {
 
 TEST_F(KeyReaderTest, RedirectedBytesAreTakenAsTheyStand) {
   keys.setRedirected(true);
+  KeyReader bytes{keys, screen};
   keys.push({0, kRedirectedScan});
   keys.push({253, kRedirectedScan});
-  EXPECT_EQ(reader.pollKey(), std::string(1, '\0'));
-  EXPECT_EQ(reader.pollKey(), "\xFD");
+  EXPECT_EQ(bytes.pollKey(), std::string(1, '\0'));
+  EXPECT_EQ(bytes.pollKey(), "\xFD");
   try {
-    reader.pollKey();
+    bytes.pollKey();
     FAIL();
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.cause, EndCause::Normal);
@@ -113,8 +114,9 @@ TEST_F(KeyReaderTest, RedirectedBytesAreTakenAsTheyStand) {
 
 TEST_F(KeyReaderTest, EndOfRedirectedInputDuringWaitKeyIsFailure62) {
   keys.setRedirected(true);
+  KeyReader bytes{keys, screen};
   try {
-    reader.waitKey();
+    bytes.waitKey();
     FAIL();
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.cause, EndCause::Failure);

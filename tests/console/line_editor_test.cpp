@@ -23,7 +23,7 @@ KeyStep ctrl(char letter) { return KeyStep(std::string(1, static_cast<char>(lett
 struct EditorRun {
   MemoryDisplay display;
   TextScreen screen{display};
-  PacedKeys keys;
+  ScriptedKeys keys;
   KeyReader reader{keys, screen};
   EditLine line;
   DisplayCursor cursorBeforeEnter;
@@ -234,7 +234,7 @@ class LineScreen : public ::testing::Test {
  protected:
   MemoryDisplay display;
   TextScreen screen{display};
-  PacedKeys keys;
+  ScriptedKeys keys;
   KeyReader reader{keys, screen};
   EditLine line;
 
@@ -258,7 +258,7 @@ class LineScreen : public ::testing::Test {
 
 TEST_F(LineScreen, PromptAndTypedTextInTheCurrentColours) {
   start();
-  EXPECT_EQ(line.start, (CursorPosition{7, 46}));
+  EXPECT_EQ(screen.cursorPosition(), (CursorPosition{7, 46}));
   const ScreenImage shown = editUntilEnter({"Ann"});
   EXPECT_EQ(text(7, 20, 48), "  Type customer's name: ? Ann");
   for (int column = 20; column <= 48; ++column) {
@@ -296,12 +296,12 @@ TEST_F(LineScreen, PromptEndingInColumn80StartsTheLineOnTheNextRow) {
   screen.placeCursor(7, 55);
   start();
   EXPECT_EQ(text(7, 55, 80), "  Type customer's name: ? ");
-  EXPECT_EQ(line.start, (CursorPosition{8, 1}));
+  EXPECT_EQ(screen.cursorPosition(), (CursorPosition{8, 1}));
   EXPECT_EQ(screen.image().at(8, 1).attribute, 0x43);
 
   screen.placeCursor(24, 55);
   start();
-  EXPECT_EQ(line.start, (CursorPosition{24, 1}));
+  EXPECT_EQ(screen.cursorPosition(), (CursorPosition{24, 1}));
   EXPECT_EQ(text(23, 55, 80), "  Type customer's name: ? ");
   editUntilEnter({"Ann"});
   EXPECT_EQ(text(23, 1, 3), "Ann");
@@ -407,7 +407,7 @@ TEST_F(LineScreen, HomeAfterAScrollFindsTheStartAgain) {
 TEST_F(LineScreen, EnterOnRow24ScrollsTheLineUpAndKeepsTheKeyLine) {
   screen.placeCursor(20, 58);
   start();
-  EXPECT_EQ(line.start, (CursorPosition{21, 27}));
+  EXPECT_EQ(screen.cursorPosition(), (CursorPosition{21, 27}));
   const ScreenImage shown = editUntilEnter({typedAhead(std::string(220, 'a')), ctrl('T')});
   EXPECT_EQ(shown.cursor.row, 24);
   EXPECT_EQ(shown.cursor.column, 7);
@@ -444,7 +444,7 @@ TEST(LineEditorBreak, BreakLeavesTheCursorAfterTheTypedText) {
   for (const KeyPair breakKey : {KeyPair{3, 0}, kCtrlBreak}) {
     MemoryDisplay display;
     TextScreen screen{display};
-    PacedKeys keys;
+    ScriptedKeys keys;
     KeyReader reader{keys, screen};
     screen.placeCursor(7, 20, 1, 1, 12);
     keys.add({"Smith", kHome, breakKey, "more\r"});

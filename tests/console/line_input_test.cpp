@@ -6,6 +6,7 @@
 
 #include "support/screen_text.h"
 #include "support/scripted_keys.h"
+#include "support/text_items.h"
 
 namespace quobex {
 namespace {
@@ -34,25 +35,14 @@ class ReadLine : public ::testing::Test {
 };
 
 TEST_F(ReadLine, StoresTheItemAndEndsTheLine) {
-  struct Case {
-    const char* typed;
-    const char* stored;
-  };
-  const Case cases[] = {
-      {"", ""},
-      {"   ", ""},
-      {"  Ann Lee  ", "Ann Lee"},
-      {"\"Smith, John\"", "Smith, John"},
-      {"\"open to the end  ", "open to the end  "},
-  };
-  for (const auto& c : cases) {
+  for (const testing::TextItemLine& c : testing::kTextItemLines) {
     screen.placeCursor(7, 20);
     target = "former";
-    keys.type(c.typed);
+    keys.type(c.line);
     keys.type("\r");
     read();
-    EXPECT_EQ(target, c.stored) << c.typed;
-    EXPECT_EQ(screen.cursorPosition(), (CursorPosition{8, 1})) << c.typed;
+    EXPECT_EQ(target, c.item) << c.line;
+    EXPECT_EQ(screen.cursorPosition(), (CursorPosition{8, 1})) << c.line;
     EXPECT_EQ(keys.left(), 0u);
   }
 }

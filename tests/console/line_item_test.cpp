@@ -3,42 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include "support/text_items.h"
+
 namespace quobex {
 namespace {
 
 TEST(TakeTextItem, AcceptedLines) {
-  struct Case {
-    const char* line;
-    const char* item;
-  };
-  const Case cases[] = {
-      {"", ""},
-      {"     ", ""},
-      {"Ann", "Ann"},
-      {"  Ann Lee  ", "Ann Lee"},
-      {"\"Smith, John\"", "Smith, John"},
-      {"  \"  padded  \"   ", "  padded  "},
-      {"\"no closing quote  ", "no closing quote  "},
-      {"\"", ""},
-      {"\"\"", ""},
-      {"O\"Neil", "O\"Neil"},
-      {"O\"Neil, Pat\"", nullptr},  // the quote is ordinary: the comma still splits
-      {"tab\there", "tab\there"},
-  };
-  for (const auto& c : cases) {
+  for (const testing::TextItemLine& c : testing::kTextItemLines) {
     const auto item = takeTextItem(c.line);
-    if (c.item == nullptr) {
-      EXPECT_FALSE(item.has_value()) << c.line;
-      continue;
-    }
     ASSERT_TRUE(item.has_value()) << c.line;
     EXPECT_EQ(*item, c.item) << c.line;
   }
+  // A control character is an ordinary character of the item.
+  EXPECT_EQ(takeTextItem("tab\there"), "tab\there");
 }
 
 TEST(TakeTextItem, RefusedLines) {
   for (const char* line :
-       {"Smith, John", ",", "Ann,", "  ,Ann", "\"Ann\" Lee", "\"Ann\",", "\"Ann\"\"", "a,b,c"}) {
+       {"Smith, John", ",", "Ann,", "  ,Ann", "\"Ann\" Lee", "\"Ann\",", "\"Ann\"\"", "a,b,c",
+        "O\"Neil, Pat\""}) {  // the quote is ordinary: the comma still splits
     EXPECT_FALSE(takeTextItem(line).has_value()) << line;
   }
 }

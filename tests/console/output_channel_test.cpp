@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -288,9 +289,21 @@ TEST_F(ChannelTest, AChannelOrAFileOpenTwiceIsRefused) {
   EXPECT_EQ(failureOf([&] { channels.selectChannel(0); }), 52);
 }
 
+// A current directory that cannot be read is a device unavailable; one
+// whose path is longer than the system takes leaves the file no name.
 TEST_F(ChannelTest, UnreadableCurrentDirectoryIsDeviceUnavailable) {
-  files.cwdStatus = DeviceCondition::PathNotFound;
-  EXPECT_EQ(failureOf([&] { channels.openChannel("quobex.txt", 1); }), 68);
+  const std::pair<DeviceCondition, int> cases[] = {
+      {DeviceCondition::PathNotFound, 68},
+      {DeviceCondition::AccessDenied, 68},
+      {DeviceCondition::NameTooLong, 64},
+  };
+  for (const auto& [condition, failure] : cases) {
+    files.cwdStatus = condition;
+    EXPECT_EQ(failureOf([&] { channels.openChannel("quobex.txt", 1); }), failure)
+        << static_cast<int>(condition);
+    EXPECT_FALSE(channels.isOpen(1));
+  }
+  EXPECT_TRUE(files.opened.empty());
 }
 
 // What each device condition becomes when opening a printer or a file.
@@ -356,7 +369,7 @@ TEST_F(ChannelTest, FileCloseReportsBecomeTheirFailures) {
       {C::OutOfMemory, 75},  {C::OtherSystemError, 75}, {C::AccessDenied, 75},
       {C::Locked, 70},       {C::WriteProtected, 70},   {C::MediumFault, 57},
       {C::NoMedium, 71},     {C::UnknownMedium, 72},    {C::DiskFull, 61},
-      {C::InvalidUnit, 68},
+      {C::InvalidUnit, 68},  {C::OldContentLost, 77},
   };
   for (const auto& [condition, failure] : cases) {
     files.commitStatus = condition;
@@ -493,6 +506,38 @@ TEST_F(ChannelTest, ClosingAllChannelsGivesUpUnfinishedFiles) {
   EXPECT_EQ(printers.printers[3].closes, 1);
   EXPECT_EQ(fileContent(), "previous report");
   EXPECT_EQ(failureOf([&] { channels.selectChannel(1); }), 52);
+}
+
+// A printer whose close throws, as any code may (out of memory, say).
+class ThrowingPrinterPort : public PrinterPort {
+ public:
+  PrinterOpening open(int) override { return {std::make_unique<Handle>(), {}}; }
+
+ private:
+  struct Handle : PrinterHandle {
+    DeviceStatus writeByte(std::uint8_t) override { return {}; }
+    DeviceStatus close() override { throw std::bad_alloc(); }
+  };
+};
+
+// Closing every channel at the end of the program lets nothing out: a
+// printer's close that throws leaves the other channels to be closed, and
+// the program to end as it was ending.
+TEST_F(ChannelTest, ClosingAllChannelsSurvivesAPrinterCloseThatThrows) {
+  ThrowingPrinterPort throwing;
+  files.files["/home/user/QUOBEX.TXT"].content = "previous report";
+  {
+    OutputChannels ending(throwing, files);
+    ending.openChannel("lpt1:", 1);
+    ending.openChannel("quobex.txt", 2);
+    ending.selectChannel(2);
+    ending.writeItem(std::string(600, 'a'), ItemEnding::Stay);
+    ending.closeAllChannels();
+    EXPECT_FALSE(ending.isOpen(1));
+    EXPECT_FALSE(ending.isOpen(2));
+    ending.openChannel("lpt2:", 3);
+  }  // and once more as the table goes, a channel still open
+  EXPECT_EQ(fileContent(), "previous report");
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/screen_text.h"
 #include "support/scripted_keys.h"
@@ -21,18 +22,18 @@ class EndSequenceTest : public ::testing::Test {
   ScriptedKeys keys;
   KeyReader reader{keys, screen};
   int channelCloses = 0;
-  std::FILE* output = std::tmpfile();
-  EndContext context{screen, reader, [this] { ++channelCloses; }, false, false, output, 0};
+  std::string output;
+  std::vector<int> pauses;
+  EndContext context{screen,
+                     reader,
+                     [this] { ++channelCloses; },
+                     false,
+                     false,
+                     [this](std::string_view bytes) { output += bytes; },
+                     kPromptPauseMs,
+                     [this](int milliseconds) { pauses.push_back(milliseconds); }};
 
-  ~EndSequenceTest() override { std::fclose(output); }
-
-  std::string written() {
-    std::fflush(output);
-    std::rewind(output);
-    std::string text;
-    for (int c; (c = std::fgetc(output)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
+  const std::string& written() const { return output; }
 
   ProgramEnd caught(void (*raise)()) {
     try {
@@ -59,6 +60,7 @@ TEST_F(EndSequenceTest, FailureToARedirectedOutputIsOneLineAndNoPrompt) {
   EXPECT_EQ(keys.left(), 1u);
   EXPECT_EQ(channelCloses, 1);
   EXPECT_TRUE(display.restored());
+  EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(EndSequenceTest, UnknownNumberIsUnprintableError) {
@@ -86,6 +88,7 @@ TEST_F(EndSequenceTest, FailureAtTheConsoleAppearsAtTheCursorAndAsksForAKey) {
   EXPECT_EQ(rowText(screen.image(), 24, 1, 80), std::string(80, ' '));
   EXPECT_EQ(screen.cursorPosition(), (CursorPosition{24, 1}));
   EXPECT_EQ(keys.left(), 0u);
+  EXPECT_EQ(pauses, std::vector<int>{kPromptPauseMs});  // the short pause, through the machine
 }
 
 TEST_F(EndSequenceTest, BreakFollowsTheTypedTextDirectly) {

@@ -222,7 +222,7 @@ TEST_F(Journey, SmallTerminalShowsAMessageThenRepaintsWhenResized) {
   options.rows = 20;
   auto session = std::make_unique<TmuxSession>(QUOBEX_BINARY, options);
   ASSERT_TRUE(session->waitForScreen("80"));
-  EXPECT_TRUE(session->waitForScreen("25"));
+  EXPECT_TRUE(session->waitForScreen("24"));
   EXPECT_EQ(session->row(7).find("Type customer's name:"), std::string::npos);
 
   session->resize(80, 25);

@@ -4,8 +4,6 @@
 // whose cells outside the program's area must keep the terminal's own
 // colours during the run and after its end.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/file_bytes.h"
 
 namespace quobex {
@@ -56,47 +55,18 @@ std::string hex(unsigned rgb) {
 }
 
 // Starts a program with extra environment, its output to `log`.
-pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-            const std::string& log) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int in = ::open("/dev/null", O_RDONLY);
-  if (out >= 0) {
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-  }
-  if (in >= 0) ::dup2(in, 0);
-  ::setsid();
-  for (const std::string& assignment : environment) ::putenv(const_cast<char*>(assignment.c_str()));
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  ::execvp(argv[0], argv.data());
-  std::_Exit(127);
-}
-
-void stop(pid_t& pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  for (int i = 0; i < 100; ++i) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-      pid = -1;
-      return;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  pid = -1;
-}
-
-// Whether the child has ended; an ended one is reaped and forgotten.
-bool exited(pid_t& pid) {
-  if (pid <= 0) return true;
-  if (::waitpid(pid, nullptr, WNOHANG) != pid) return false;
-  pid = -1;
-  return true;
+testing::ChildProcess spawn(const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& environment, const std::string& log) {
+  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  testing::ChildSetup setup;
+  setup.input = in;
+  setup.output = setup.errors = out;
+  setup.environment = environment;
+  testing::ChildProcess child = testing::ChildProcess::start(arguments, setup);
+  if (out >= 0) ::close(out);
+  if (in >= 0) ::close(in);
+  return child;
 }
 
 // The output of a shell command, and whether it succeeded.
@@ -119,12 +89,12 @@ class VirtualDisplay {
     const std::string numberFile = directory + "/xvfb.display";
     // -noreset: the server would otherwise start over each time its last
     // client leaves, refusing connections meanwhile.
-    pid_ = spawn(
+    server_ = spawn(
         {"sh", "-c", "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>\"$0\"",
          numberFile},
         {}, directory + "/xvfb.log");
     const auto deadline = Clock::now() + 30s;
-    while (Clock::now() < deadline && !exited(pid_)) {
+    while (Clock::now() < deadline && server_.running()) {
       const std::string told = testing::fileBytes(numberFile);
       if (!told.empty() && told.back() == '\n') {
         display_ = ":" + told.substr(0, told.size() - 1);
@@ -132,9 +102,9 @@ class VirtualDisplay {
       }
       std::this_thread::sleep_for(50ms);
     }
-    if (display_.empty()) stop(pid_);
+    if (display_.empty()) server_.stop();
   }
-  ~VirtualDisplay() { stop(pid_); }
+  ~VirtualDisplay() { server_.stop(); }
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
@@ -142,7 +112,7 @@ class VirtualDisplay {
   const std::string& name() const { return display_; }
 
  private:
-  pid_t pid_ = -1;
+  testing::ChildProcess server_;
   std::string display_;
 };
 
@@ -192,21 +162,25 @@ class XtermSession {
                                (options.after.empty() ? "" : "; " + options.after);
     const std::string geometry =
         std::to_string(options.columns) + "x" + std::to_string(options.rows) + "+0+0";
-    pid_ = spawn({"xterm",     "-fn",
-                  "fixed",     "-b",
-                  "0",         "+sb",
-                  "-geometry", geometry,
-                  "-bg",       "#" + hex(kTerminalBackground),
-                  "-fg",       "#" + hex(kTerminalForeground),
-                  "-tn",       "xterm-256color",
-                  "-T",        "quobex-xterm-test",
-                  "-hold",     "-e",
-                  "sh",        "-c",
-                  script},
-                 {"DISPLAY=" + display_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "COLORTERM="},
-                 directory + "/xterm.log");
+    // Nothing of the user's own X resources reaches it: neither the
+    // resource files in the home directory nor those the environment names.
+    xterm_ = spawn(
+        {"xterm",     "-fn",
+         "fixed",     "-b",
+         "0",         "+sb",
+         "-geometry", geometry,
+         "-bg",       "#" + hex(kTerminalBackground),
+         "-fg",       "#" + hex(kTerminalForeground),
+         "-tn",       "xterm-256color",
+         "-T",        "quobex-xterm-test",
+         "-hold",     "-e",
+         "sh",        "-c",
+         script},
+        {"DISPLAY=" + display_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "COLORTERM=", "HOME=" + directory,
+         "XENVIRONMENT", "XAPPLRESDIR", "XUSERFILESEARCHPATH", "XFILESEARCHPATH"},
+        directory + "/xterm.log");
   }
-  ~XtermSession() { stop(pid_); }
+  ~XtermSession() { xterm_.stop(); }
   XtermSession(const XtermSession&) = delete;
   XtermSession& operator=(const XtermSession&) = delete;
 
@@ -311,7 +285,7 @@ class XtermSession {
   std::string display_;
   std::string directory_;
   XtermOptions options_;
-  pid_t pid_ = -1;
+  testing::ChildProcess xterm_;
   std::string window_;
   Picture picture_;
 };

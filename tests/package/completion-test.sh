@@ -9,12 +9,14 @@ completion=$2
 library=/usr/share/bash-completion/bash_completion
 [[ -r $library ]] || { echo "skipped: bash-completion is not installed"; exit 77; }
 
-exec bash --norc --noprofile -c '
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+bash --norc --noprofile -c '
   . "'"$library"'"
   . "'"$completion"'"
   PATH="'"$program_dir"':$PATH"
   compopt() { :; }   # only allowed while bash itself completes
-  cd "$(mktemp -d)" && touch rows.csv
+  cd "'"$scratch"'" && touch rows.csv
   failed=0
   # Completes the line as typed up to its end and compares the candidates.
   expect() {

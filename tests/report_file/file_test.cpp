@@ -218,8 +218,8 @@ TEST_F(ReportFileTest, NoFreeHandleIsTooManyFiles) {
 namespace deep {
 
 // Makes and enters directories below the current one until the current
-// directory's path is `length` bytes long.
-bool enterDirectoryOfLength(std::size_t length) {
+// directory's path is `length` bytes long; `made` gets their names.
+bool enterDirectoryOfLength(std::size_t length, std::vector<std::string>& made) {
   std::size_t current = fs::current_path().string().size();
   while (current < length) {
     const std::size_t remaining = length - current;
@@ -229,34 +229,128 @@ bool enterDirectoryOfLength(std::size_t length) {
     if (name == 0) return false;
     const std::string component(name, 'd');
     if (mkdir(component.c_str(), 0700) != 0 || chdir(component.c_str()) != 0) return false;
+    made.push_back(component);
     current += name + 1;
   }
   return current == length;
 }
 
+// Leaves the directories made, emptied of their files, from the deepest up:
+// by relative steps, which a path longer than the system takes does not stop.
+void leaveAndRemove(const std::vector<std::string>& made) {
+  for (auto component = made.rbegin(); component != made.rend(); ++component) {
+    for (const auto& entry : fs::directory_iterator(".")) {
+      if (!entry.is_directory()) unlink(entry.path().filename().c_str());
+    }
+    if (chdir("..") != 0) return;
+    rmdir(component->c_str());
+  }
+}
+
 }  // namespace deep
 
 // The report goes into a directory however deep, up to the system's own
-// limit of a path's length; a path beyond it is a bad file name.
+// limit of a path's length; a path beyond it, the current directory's own
+// among them, is a bad file name.
 TEST_F(ReportFileTest, DeepDirectoriesUpToTheSystemsPathLimit) {
   struct Case {
     std::size_t directoryLength;
     int failure;
   };
   // The full path is the directory and "/QUOBEX.TXT", 11 bytes more.
-  const Case cases[] = {{200, 0}, {4000, 0}, {PATH_MAX - 11, 64}};
+  const Case cases[] = {
+      {200, 0}, {4000, 0}, {PATH_MAX - 11, 64}, {PATH_MAX + 1, 64}, {PATH_MAX + 900, 64}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directoryLength);
     fs::current_path(directory);
     const std::string own = std::to_string(c.directoryLength);
     ASSERT_TRUE(fs::create_directory(own));
     fs::current_path(own);
-    ASSERT_TRUE(deep::enterDirectoryOfLength(c.directoryLength));
+    std::vector<std::string> made;
+    ASSERT_TRUE(deep::enterDirectoryOfLength(c.directoryLength, made));
     writeFile("QUOBEX.TXT", oldReport);
     EXPECT_EQ(reportFailure("Acme"), c.failure);
     EXPECT_EQ(fileBytes("QUOBEX.TXT"),
               c.failure == 0 ? testing::expectedStartReport("Acme") : oldReport);
     EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1);
+    deep::leaveAndRemove(made);
+  }
+}
+
+namespace links {
+
+constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
+
+std::string setting() {
+  std::string value = fileBytes(kSetting);
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
+// The kernel's protection of links in sticky directories open to all, on
+// for as long as it lives. The setting is the machine's own, not a
+// namespace's: where it is off and may be set (root), it is switched on and
+// given back as it was.
+class ProtectedSymlinks {
+ public:
+  ProtectedSymlinks() : previous_(setting()) {
+    if (previous_ == "0") changed_ = static_cast<bool>(std::ofstream(kSetting) << "1\n");
+  }
+  ~ProtectedSymlinks() {
+    if (changed_) std::ofstream(kSetting) << previous_ << "\n";
+  }
+  ProtectedSymlinks(const ProtectedSymlinks&) = delete;
+  ProtectedSymlinks& operator=(const ProtectedSymlinks&) = delete;
+  bool on() const { return setting() == "1"; }
+
+ private:
+  std::string previous_;
+  bool changed_ = false;
+};
+
+}  // namespace links
+
+// Run as root in a sticky directory open to all, the program does not write
+// through a link that another user planted there: the kernel refuses to
+// follow it, and the program fails as the kernel says. A link the
+// directory's owner made is followed, to a file there or not there yet.
+TEST_F(ReportFileTest, KernelRefusesALinkAnotherUserPlanted) {
+  const passwd* nobody = getpwnam("nobody");
+  if (getuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root and the user nobody";
+  links::ProtectedSymlinks protection;
+  if (!protection.on()) {
+    GTEST_SKIP() << "fs.protected_symlinks is off and cannot be switched on here";
+  }
+  fs::create_directory("private");
+  fs::permissions(directory, fs::perms::all | fs::perms::sticky_bit);
+  struct Case {
+    const char* what;
+    const char* target;
+    bool byAnotherUser;
+    int failure;
+  };
+  const Case cases[] = {
+      {"another user's link to a file", "private/victim.txt", true, 75},
+      {"another user's link to a file not there yet", "private/new.txt", true, 75},
+      {"the owner's link to a file", "private/victim.txt", false, 0},
+      {"the owner's link to a file not there yet", "private/new.txt", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("QUOBEX.TXT");
+    fs::remove("private/new.txt");
+    writeFile("private/victim.txt", oldReport);
+    const auto plant = [&c] { return symlink(c.target, "QUOBEX.TXT") == 0 ? 0 : 1; };
+    ASSERT_EQ(c.byAnotherUser ? testing::asUnprivilegedUser(plant) : plant(), 0);
+    EXPECT_EQ(reportFailure("Acme"), c.failure);
+    EXPECT_TRUE(fs::is_symlink("QUOBEX.TXT"));
+    const std::string written = testing::expectedStartReport("Acme");
+    if (c.failure != 0) {
+      EXPECT_EQ(fileBytes("private/victim.txt"), oldReport);
+      EXPECT_FALSE(fs::exists("private/new.txt"));
+    } else {
+      EXPECT_EQ(fileBytes(c.target), written);
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/report_file/temporary.h"
 #include "platform/system/system_calls.h"
 #include "support/expected_report.h"
 #include "support/report_file_fixture.h"
@@ -343,14 +344,25 @@ TEST_F(ReportFileTest, LargeOldFileRewrittenInPlaceIsNotReadWhole) {
   }
 }
 
-// The sync of the new report tells the test it has begun, then waits to be
-// killed.
-int syncBegun = -1;
+// Where the child writing the report stops to be killed: in the sync of the
+// new report, or just after the new report was given a name.
+enum class Stall { Syncing, Named };
 
-int stallingFsync(int) {
-  const char begun = 's';
-  machine().write(syncBegun, &begun, 1);
+// The stall tells the test it has come, then waits to be killed.
+int stallReached = -1;
+
+[[noreturn]] void stallHere() {
+  const char reached = 's';
+  machine().write(stallReached, &reached, 1);
   for (;;) pause();
+}
+
+int stallingFsync(int) { stallHere(); }
+
+int stallingAfterLink(int fromDirectory, const char* from, int toDirectory, const char* to,
+                      int flags) {
+  if (machine().linkat(fromDirectory, from, toDirectory, to, flags) == 0) stallHere();
+  return -1;
 }
 
 int openatWithoutUnnamedFiles(int directory, const char* path, int flags, mode_t mode) {
@@ -361,30 +373,33 @@ int openatWithoutUnnamedFiles(int directory, const char* path, int flags, mode_t
   return machine().openat(directory, path, flags, mode);
 }
 
-// Writes the report in a child that is killed (SIGKILL) while the report is
-// synced; false when the child never got there.
-bool killWhileSyncing(bool unnamedFiles) {
+// Writes the report in a child that is killed (SIGKILL) at the stall; false
+// when the child never got there.
+bool killWhile(Stall stall, bool unnamedFiles) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return false;
   const pid_t child = fork();
   if (child == 0) {
     close(pipeEnds[0]);
     sys::SystemCallsOverride slow;
-    syncBegun = pipeEnds[1];
-    slow.calls().fsync = stallingFsync;
+    stallReached = pipeEnds[1];
+    if (stall == Stall::Syncing) slow.calls().fsync = stallingFsync;
+    if (stall == Stall::Named) slow.calls().linkat = stallingAfterLink;
     if (!unnamedFiles) slow.calls().openat = openatWithoutUnnamedFiles;
     reportFailure("Acme");
     _exit(0);
   }
   close(pipeEnds[1]);
-  pollfd begun{pipeEnds[0], POLLIN, 0};
-  const bool reached = poll(&begun, 1, 10000) == 1;
+  pollfd reached{pipeEnds[0], POLLIN, 0};
+  const bool stalled = poll(&reached, 1, 10000) == 1;
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
   close(pipeEnds[0]);
-  return reached && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  return stalled && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
+
+bool killWhileSyncing(bool unnamedFiles) { return killWhile(Stall::Syncing, unnamedFiles); }
 
 // Killed while it writes the report, the program leaves the old report and
 // nothing else: its new report had no name yet. Where the file system makes
@@ -433,6 +448,124 @@ TEST_F(ReportFileTest, TemporaryFilesInUseOrNotOursAreLeftAlone) {
   expected.erase(std::find(expected.begin(), expected.end(), ".QUOBEX.TXT.0badc0de"));
   EXPECT_EQ(entries(), expected);
   EXPECT_EQ(fileBytes("QUOBEX.TXT"), testing::expectedStartReport("Acme"));
+}
+
+// Killed the instant its new report has a name, the program leaves a whole
+// report: a new one is named QUOBEX.TXT at once, nothing else. One that was
+// to replace an old report has a temporary name until the rename; that
+// temporary is the next report's to remove.
+TEST_F(ReportFileTest, KilledOnceTheNewReportIsNamed) {
+  ASSERT_TRUE(killWhile(Stall::Named, true));
+  EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), testing::expectedStartReport("Acme"));
+
+  writeFile("QUOBEX.TXT", oldReport);
+  ASSERT_TRUE(killWhile(Stall::Named, true));
+  EXPECT_EQ(entries().size(), 2u);
+  EXPECT_EQ(fileBytes("QUOBEX.TXT"), oldReport);
+  ASSERT_EQ(reportFailure("Acme"), 0);
+  EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
+}
+
+// Another program's cleaning of stale temporaries, run at the worst moment of
+// this one's writing: a temporary being written is never taken for a stale
+// one, so the report is written and nothing is left beside it.
+int cleanerRuns = 0;
+
+void cleanAsAnotherProgram() {
+  ++cleanerRuns;
+  const int directory = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  removeStaleTemporaries(directory, "QUOBEX.TXT");
+  ::close(directory);
+}
+
+TEST_F(ReportFileTest, CleanerAtTheWorstMomentTakesNoLiveTemporary) {
+  struct Case {
+    const char* what;
+    bool unnamedFiles;
+    bool oldReport;
+    Call cleanBefore;  // Linkat, Renameat, or Fsync (the lock of a named temporary)
+  };
+  const Case cases[] = {
+      {"a named temporary, before its lock", false, true, Call::Fsync},
+      {"a named temporary, before its rename", false, true, Call::Renameat},
+      {"an unnamed file named, before its rename", true, true, Call::Renameat},
+      {"a new report, before it is named", true, false, Call::Linkat},
+  };
+  static Call cleanBefore = Call::Fsync;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : entries()) fs::remove(directory / name);
+    if (c.oldReport) writeFile("QUOBEX.TXT", oldReport);
+    cleanerRuns = 0;
+    cleanBefore = c.cleanBefore;
+    int failure = -1;
+    {
+      sys::SystemCallsOverride racing;
+      if (!c.unnamedFiles) racing.calls().openat = openatWithoutUnnamedFiles;
+      racing.calls().flock = [](int fd, int operation) {
+        if (cleanBefore == Call::Fsync && cleanerRuns == 0) cleanAsAnotherProgram();
+        return machine().flock(fd, operation);
+      };
+      racing.calls().renameat = [](int fromDirectory, const char* from, int toDirectory,
+                                   const char* to) {
+        if (cleanBefore == Call::Renameat) cleanAsAnotherProgram();
+        return machine().renameat(fromDirectory, from, toDirectory, to);
+      };
+      racing.calls().linkat = [](int fromDirectory, const char* from, int toDirectory,
+                                 const char* to, int flags) {
+        if (cleanBefore == Call::Linkat) cleanAsAnotherProgram();
+        return machine().linkat(fromDirectory, from, toDirectory, to, flags);
+      };
+      failure = reportFailure("Acme");
+    }
+    EXPECT_GT(cleanerRuns, 0);
+    EXPECT_EQ(failure, 0);
+    EXPECT_EQ(fileBytes("QUOBEX.TXT"), testing::expectedStartReport("Acme"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
+  }
+}
+
+// Rewritten in place, a report whose old bytes cannot be put back after the
+// writing failed says so, with a failure of its own: not the failure that
+// promises the old report intact. Only the part the new report covers of a
+// large file is kept, and a sync failing once the rest is cut off loses it.
+TEST_F(ReportFileTest, OldBytesThatCannotBePutBackAreToldApart) {
+  struct Case {
+    const char* what;
+    off_t oldSize;  // 0: the old report alone
+    std::vector<Fault> faults;
+  };
+  constexpr off_t kLarge = 4 << 20;
+  const Case cases[] = {
+      {"the disk fills half way, and stays full",
+       0,
+       {{Call::Pwrite, 0}, {Call::Pwrite, ENOSPC, 1, -1}}},
+      {"every sync fails", 0, {{Call::Fsync, EIO, 0, -1}}},
+      {"cutting fails, then so does every sync",
+       0,
+       {{Call::Ftruncate, EIO}, {Call::Fsync, EIO, 0, -1}}},
+      {"large: the disk fills half way, and stays full",
+       kLarge,
+       {{Call::Pwrite, 0}, {Call::Pwrite, ENOSPC, 1, -1}}},
+      {"large: the sync after the cut fails", kLarge, {{Call::Fsync, EIO, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : entries()) fs::remove(directory / name);
+    writeFile("QUOBEX.TXT", oldReport);
+    if (c.oldSize > 0) fs::resize_file("QUOBEX.TXT", c.oldSize);
+    ASSERT_EQ(link("QUOBEX.TXT", "SECOND.TXT"), 0);
+    const ino_t inode = inodeOf("QUOBEX.TXT");
+    int failure = -1;
+    {
+      FaultyCalls faulty(c.faults);
+      failure = reportFailure("Acme");
+    }
+    EXPECT_EQ(failure, 77);
+    EXPECT_EQ(inodeOf("QUOBEX.TXT"), inode);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"QUOBEX.TXT", "SECOND.TXT"}));
+  }
 }
 
 }  // namespace

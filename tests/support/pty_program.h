@@ -3,10 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -23,6 +20,8 @@
 #include <vector>
 
 #include "platform/terminal/renderer.h"
+#include "support/child_process.h"
+#include "support/pseudo_terminal.h"
 #include "support/vterm_screen.h"
 
 namespace quobex::testing {
@@ -54,6 +53,10 @@ struct PtyOptions {
   std::string workingDirectory;
   // NAME=value, set after the defaults (TERM, LANG).
   std::vector<std::string> environment;
+  // The program's arguments: none starts the form.
+  std::vector<std::string> arguments;
+  // Signals ignored when the program starts, as nohup and "trap ''" leave them.
+  std::vector<int> ignoredSignals;
 };
 
 // How long a test waits for what must come before it fails: generous, so
@@ -64,26 +67,19 @@ class PtyProgram {
  public:
   // Starts the program on a new pseudo-terminal; `input` set: standard input
   // is a pipe holding those bytes.
-  PtyProgram(int columns, int rows, const std::string* input = nullptr, PtyOptions options = {}) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
+  PtyProgram(int columns, int rows, const std::string* input = nullptr, PtyOptions options = {})
+      : pty_(columns, rows) {
     int inputEnds[2] = {-1, -1};
     int pidEnds[2] = {-1, -1};
     if (input && ::pipe(inputEnds) != 0) ADD_FAILURE() << "pipe";
     if (::pipe(pidEnds) != 0) ADD_FAILURE() << "pipe";
-    int terminal = -1;
-    if (::openpty(&master_, &terminal, nullptr, nullptr, &size) != 0) ADD_FAILURE() << "openpty";
-    // The modes as they are before the program could change any.
-    ::tcgetattr(terminal, &before_);
-    leader_ = ::fork();
-    if (leader_ == 0) {
-      ::close(master_);
-      if (::login_tty(terminal) != 0) ::_exit(126);
+    leader_ = ChildProcess::run([&]() -> int {
+      pty_.closeMaster();
+      if (::login_tty(pty_.terminalSide()) != 0) return 126;
       runAsJobControlShell(input ? inputEnds : nullptr, pidEnds, options);
-    }
-    ::close(terminal);
-    if (leader_ < 0) ADD_FAILURE() << "fork";
+    });
+    pty_.closeTerminal();
+    if (!leader_.started()) ADD_FAILURE() << "fork";
     ::close(pidEnds[1]);
     if (::read(pidEnds[0], &pid_, sizeof pid_) != static_cast<ssize_t>(sizeof pid_)) pid_ = -1;
     ::close(pidEnds[0]);
@@ -99,14 +95,8 @@ class PtyProgram {
   }
   ~PtyProgram() {
     // Never kill(-1, ...): that signals every process the tests may reach.
-    if (!ended_) {
-      if (pid_ > 0) ::kill(pid_, SIGKILL);
-      if (leader_ > 0) {
-        ::kill(leader_, SIGKILL);
-        ::waitpid(leader_, nullptr, 0);
-      }
-    }
-    if (master_ >= 0) ::close(master_);
+    // The leader is killed and reaped as it goes.
+    if (!ended_ && pid_ > 0) ::kill(pid_, SIGKILL);
     if (input_ >= 0) ::close(input_);
   }
 
@@ -134,7 +124,7 @@ class PtyProgram {
       readSome(static_cast<int>(std::min<long>(left.count(), 50)));
     }
   }
-  void send(const std::string& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+  void send(const std::string& bytes) { pty_.type(bytes); }
   // Sends the bytes and waits until the program has read them all; false on
   // timeout. The pseudo-terminal hands written bytes on to the program's side
   // later, so the bytes waiting there can be none before it has any: the
@@ -150,33 +140,30 @@ class PtyProgram {
     return true;
   }
   // Closes the terminal under the program, as closing its window does.
-  void closeTerminal() {
-    ::close(master_);
-    master_ = -1;
-  }
+  void closeTerminal() { pty_.closeMaster(); }
   void signal(int number) {
     if (pid_ > 0) ::kill(pid_, number);
   }
+  pid_t pid() const { return pid_; }
+  // Closes standard input kept open (`keepInputOpen`): the input ends.
+  void closeInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+  }
   // Sets the terminal's modes from outside, as a shell does when it takes
   // the terminal back from a stopped job.
-  void setModes(const termios& modes) { ::tcsetattr(master_, TCSANOW, &modes); }
-  void resize(int columns, int rows) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ::ioctl(master_, TIOCSWINSZ, &size);
-  }
+  void setModes(const termios& modes) { pty_.setModes(modes); }
+  void resize(int columns, int rows) { pty_.resize(columns, rows); }
 
   // The program's wait status, reading the output meanwhile; -1 on timeout.
   int waitForEnd(std::chrono::milliseconds timeout = kDeadline) {
     const auto deadline = Clock::now() + timeout;
-    while (leader_ > 0 && Clock::now() < deadline) {
-      int status = 0;
-      if (::waitpid(leader_, &status, WNOHANG) == leader_) {
+    while (leader_.started() && Clock::now() < deadline) {
+      if (const std::optional<int> status = leader_.waitFor(std::chrono::milliseconds(0))) {
         ended_ = true;
         while (readSome(50)) {
         }
-        return status;
+        return *status;
       }
       readSome(20);
     }
@@ -193,25 +180,13 @@ class PtyProgram {
     return false;
   }
 
-  termios modes() const {
-    termios now{};
-    ::tcgetattr(master_, &now);
-    return now;
-  }
-  const termios& modesBefore() const { return before_; }
+  termios modes() const { return pty_.modes(); }
+  const termios& modesBefore() const { return pty_.modesBefore(); }
   const std::string& output() const { return output_; }
   std::string outputSinceWait() const { return output_.substr(consumed_); }
 
  private:
-  bool readSome(int timeoutMs) {
-    pollfd fd{master_, POLLIN, 0};
-    if (::poll(&fd, 1, timeoutMs) <= 0) return false;
-    char buffer[8192];
-    const ssize_t n = ::read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    output_.append(buffer, static_cast<std::size_t>(n));
-    return true;
-  }
+  bool readSome(int timeoutMs) { return pty_.readSome(output_, timeoutMs); }
 
   // The pseudo-terminal's session leader acts as a job-control shell: the
   // program runs in its own foreground process group (so a stop signal
@@ -262,7 +237,13 @@ class PtyProgram {
       for (const std::string& setting : options.environment) {
         ::putenv(const_cast<char*>(setting.c_str()));
       }
-      ::execl(QUOBEX_BINARY, QUOBEX_BINARY, static_cast<char*>(nullptr));
+      for (const int ignored : options.ignoredSignals) ::signal(ignored, SIG_IGN);
+      std::vector<char*> argv{const_cast<char*>(QUOBEX_BINARY)};
+      for (const std::string& argument : options.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      }
+      argv.push_back(nullptr);
+      ::execv(QUOBEX_BINARY, argv.data());
       ::_exit(127);
     }
     // Like a shell that outlives a hang-up: the program alone hears of it.
@@ -312,24 +293,14 @@ class PtyProgram {
     return fields == 1 && state == 'T';
   }
 
-  pid_t leader_ = -1;
+  PseudoTerminal pty_;
+  ChildProcess leader_;
   pid_t pid_ = -1;
-  int master_ = -1;
   int input_ = -1;
-  termios before_{};
   std::string output_;
   std::size_t consumed_ = 0;
   bool ended_ = false;
 };
-
-inline bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-         a.c_cflag == b.c_cflag;
-}
-
-inline bool isRaw(const termios& modes) {
-  return (modes.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (modes.c_iflag & ICRNL) == 0;
-}
 
 // The end of a frame that repaints the whole screen or is over 256 bytes (the
 // first frame, the help box after the name), as the renderer marks it;

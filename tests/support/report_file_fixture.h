@@ -6,7 +6,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +21,7 @@
 
 #include "calc/report.h"
 #include "platform/devices.h"
+#include "support/child_process.h"
 #include "support/file_bytes.h"
 
 namespace quobex::testing {
@@ -59,18 +59,7 @@ inline int reportFailure(const std::string& customer, const ServerProfile& profi
 // Runs the action in a child process and gives its exit status, or -1 when
 // it was killed.
 inline int inChild(const std::function<int()>& action) {
-  const pid_t child = fork();
-  if (child == 0) {
-    int status = 100;
-    try {
-      status = action();
-    } catch (...) {
-    }
-    std::fflush(nullptr);
-    _exit(status);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+  const int status = ChildProcess::run(action).wait();
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

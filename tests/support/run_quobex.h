@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/file_bytes.h"
 
 namespace quobex::testing {
@@ -53,32 +53,25 @@ inline ProgramRun runQuobex(const std::vector<std::string>& arguments,
     std::filesystem::permissions(scratch, openToAll, failed);
     std::filesystem::permissions(program, openToAll, failed);
   }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setsid();
-    ::dup2(inFd, 0);
-    ::dup2(outFd, 1);
-    ::dup2(errFd, 2);
-    if (::chdir(options.workingDirectory.c_str()) != 0) ::_exit(126);
-    if (options.asNobody && getuid() == 0) {
-      if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
-          setuid(nobody->pw_uid) != 0) {
-        ::_exit(125);
-      }
-    }
-    ::setenv("LANG", "C.UTF-8", 1);
-    std::vector<char*> argv{program.data()};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+  ChildSetup setup;
+  setup.input = inFd;
+  setup.output = outFd;
+  setup.errors = errFd;
+  setup.workingDirectory = options.workingDirectory;
+  setup.environment = {"LANG=C.UTF-8"};
+  if (options.asNobody && getuid() == 0) {
+    setup.prepare = [nobody] {
+      return nobody != nullptr && setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 &&
+             setuid(nobody->pw_uid) == 0;
+    };
   }
+  std::vector<std::string> command{program};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  ChildProcess child = ChildProcess::start(command, setup);
   ::close(inFd);
   ::close(outFd);
   ::close(errFd);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  const int status = child.wait();
   ProgramRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.output = fileBytes(out);

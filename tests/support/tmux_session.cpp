@@ -153,18 +153,25 @@ TmuxSession::TmuxSession(const std::string& command, TmuxOptions options) {
   tmux("set-option -t " + name_ + " status off");
   tmux("resize-window -t " + name_ + " -x " + std::to_string(options.columns) + " -y " +
        std::to_string(options.rows));
+  const std::vector<std::string> socket = splitLines(tmux("display-message -p '#{socket_path}'"));
+  if (!socket.empty()) socket_ = socket.front();
 }
 
 TmuxSession::~TmuxSession() {
-  tmux("kill-session -t " + name_);
+  tmux("kill-server");
+  // The server leaves its socket behind.
+  if (!socket_.empty()) ::unlink(socket_.c_str());
   if (ownDirectory_) {
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
   }
 }
 
+// Every session on a server of its own (its socket named after the
+// session) that reads no configuration file, so neither the user's tmux
+// server nor the user's settings reach the tests.
 std::string TmuxSession::tmux(const std::string& arguments) {
-  return run("tmux " + arguments + " 2>/dev/null");
+  return run("tmux -L " + name_ + " -f /dev/null " + arguments + " 2>/dev/null");
 }
 
 std::string TmuxSession::readFile(const std::string& name) {

@@ -1,6 +1,6 @@
-// Runs the program in a real terminal (a detached tmux session) for
-// end-to-end tests: type keys, read the screen with its colours, collect the
-// exit status and the terminal modes before and after.
+// Runs the program in a real terminal (a detached tmux session on a tmux
+// server of its own, without the user's configuration) for end-to-end tests: type keys, read the
+// screen with its colours, collect the exit status and the terminal modes before and after.
 #pragma once
 
 #include <chrono>
@@ -72,6 +72,8 @@ class TmuxSession {
   // `stty -g` as it was before the program started and after it ended.
   std::string sttyBefore();
   std::string sttyAfter();
+  // The session's name, for tmux commands of a test's own.
+  const std::string& name() const { return name_; }
   // The temporary directory the program runs in.
   const std::string& directory() const { return directory_; }
   void resize(int columns, int rows);
@@ -80,7 +82,8 @@ class TmuxSession {
   std::string tmux(const std::string& arguments);
   std::string readFile(const std::string& name);
 
-  std::string name_;
+  std::string name_;    // the session's, and its server's
+  std::string socket_;  // the server's socket
   std::string directory_;
   bool ownDirectory_ = false;
 };

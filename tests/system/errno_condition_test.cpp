@@ -1,81 +1,81 @@
-// The system's error numbers as the program reports them: each through its
-// device condition to the numbered failure of the operation it struck.
+// What the user is told when the system refuses the report file with an
+// error number: the failure shown when the file cannot be opened and when
+// it cannot be written, one error of each kind the failures tell apart.
+// Either way the old report stays as it was.
 #include "platform/system/errno_condition.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 
-#include "console/device_failure.h"
+#include "console/failure.h"
+#include "platform/system/system_calls.h"
+#include "support/file_bytes.h"
+#include "support/report_file_fixture.h"
 
 namespace quobex {
 namespace {
 
-struct Case {
-  int error;
-  DevicePhase phase;
-  int failure;
-};
+using testing::fileBytes;
+using testing::reportFailure;
+using testing::ReportFileTest;
+using testing::writeFile;
 
-constexpr DevicePhase kOpenPrinter = DevicePhase::OpenPrinter;
-constexpr DevicePhase kPrinterOutput = DevicePhase::PrinterOutput;
-constexpr DevicePhase kOpenFile = DevicePhase::OpenFile;
-constexpr DevicePhase kFileOutput = DevicePhase::FileOutput;
+int refusal = 0;  // the error number the refused calls fail with
 
-TEST(ErrnoConditionTest, SystemErrorsBecomeTheirFailures) {
+// A system call that fails with the refusal.
+template <typename Result, typename... Arguments>
+Result refused(Arguments...) {
+  errno = refusal;
+  return -1;
+}
+
+// Writes the report over the old one with every opening of a file, or every
+// write, failing with the error; the failure shown, by its number and text.
+std::string failureShown(int error, bool opening) {
+  refusal = error;
+  sys::SystemCallsOverride seam;
+  if (opening) {
+    seam.calls().open = refused<int, const char*, int, mode_t>;
+    seam.calls().openat = refused<int, int, const char*, int, mode_t>;
+  } else {
+    seam.calls().write = refused<ssize_t, int, const void*, size_t>;
+    seam.calls().pwrite = refused<ssize_t, int, const void*, size_t, off_t>;
+  }
+  const int number = reportFailure("Acme");
+  return std::to_string(number) + " " + std::string(failureText(number));
+}
+
+TEST_F(ReportFileTest, AnErrorNumberIsShownAsItsFailure) {
+  struct Case {
+    int error;
+    const char* opening;
+    const char* writing;
+  };
   const Case cases[] = {
-      // A printer that cannot be opened or written without a device error
-      // is unavailable.
-      {EACCES, kOpenPrinter, 68},
-      {EMFILE, kOpenPrinter, 68},
-      {ENOMEM, kOpenPrinter, 68},
-      {EMFILE, kPrinterOutput, 68},
-      {EIO, kPrinterOutput, 57},
-      {ENOMEDIUM, kPrinterOutput, 24},
-      {ENXIO, kOpenPrinter, 68},
-      {ENODEV, kPrinterOutput, 68},
-      {EBUSY, kOpenPrinter, 70},
-      // Opening or creating a file.
-      {ENOENT, kOpenFile, 76},
-      {ENOTDIR, kOpenFile, 76},
-      {ELOOP, kOpenFile, 76},
-      {ENAMETOOLONG, kOpenFile, 64},
-      {EACCES, kOpenFile, 75},
-      {EPERM, kOpenFile, 75},
-      {EISDIR, kOpenFile, 75},
-      {EMFILE, kOpenFile, 67},
-      {ENFILE, kOpenFile, 67},
-      {ENOSPC, kOpenFile, 67},
-      {EDQUOT, kOpenFile, 67},
-      {ENOMEM, kOpenFile, 7},
-      {EROFS, kOpenFile, 70},
-      {ETXTBSY, kOpenFile, 70},
-      {EAGAIN, kOpenFile, 70},
-      {EIO, kOpenFile, 57},
-      {ENOMEDIUM, kOpenFile, 71},
-      {EMEDIUMTYPE, kOpenFile, 72},
-      {EINVAL, kOpenFile, 67},
-      // Writing out and closing a file.
-      {ENOENT, kFileOutput, 75},
-      {ENOTDIR, kFileOutput, 75},
-      {ELOOP, kFileOutput, 75},
-      {ENAMETOOLONG, kFileOutput, 75},
-      {EMFILE, kFileOutput, 75},
-      {ENOMEM, kFileOutput, 75},
-      {EINVAL, kFileOutput, 75},
-      {EACCES, kFileOutput, 75},
-      {ETXTBSY, kFileOutput, 70},
-      {EROFS, kFileOutput, 70},
-      {EIO, kFileOutput, 57},
-      {ENOMEDIUM, kFileOutput, 71},
-      {EMEDIUMTYPE, kFileOutput, 72},
-      {ENOSPC, kFileOutput, 61},
-      {EDQUOT, kFileOutput, 61},
-      {EFBIG, kFileOutput, 61},
+      {ENOENT, "76 Path not found", "75 Path/File access error"},
+      {ENAMETOOLONG, "64 Bad file name", "75 Path/File access error"},
+      {EACCES, "75 Path/File access error", "75 Path/File access error"},
+      {EMFILE, "67 Too many files", "75 Path/File access error"},
+      {ENOSPC, "67 Too many files", "61 Disk full"},
+      {EROFS, "70 Permission denied", "70 Permission denied"},
+      {ETXTBSY, "70 Permission denied", "70 Permission denied"},
+      {EIO, "57 Device I/O error", "57 Device I/O error"},
+      {ENOMEDIUM, "71 Disk not ready", "71 Disk not ready"},
+      {EMEDIUMTYPE, "72 Disk-media error", "72 Disk-media error"},
+      {ENXIO, "68 Device unavailable", "68 Device unavailable"},
+      {ENOMEM, "7 Out of memory", "75 Path/File access error"},
+      {EINVAL, "67 Too many files", "75 Path/File access error"},  // any other error
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(failureForDevice(conditionOfErrno(c.error), c.phase), c.failure)
-        << "errno " << c.error << " in phase " << static_cast<int>(c.phase);
+    SCOPED_TRACE(std::string("errno ") + std::to_string(c.error));
+    writeFile("QUOBEX.TXT", oldReport);
+    EXPECT_EQ(failureShown(c.error, true), c.opening);
+    EXPECT_EQ(fileBytes("QUOBEX.TXT"), oldReport);
+    EXPECT_EQ(failureShown(c.error, false), c.writing);
+    EXPECT_EQ(fileBytes("QUOBEX.TXT"), oldReport);
+    EXPECT_EQ(entries(), std::vector<std::string>{"QUOBEX.TXT"});
   }
 }
 

@@ -1,12 +1,18 @@
 // Writing in full through the system-call table: interruptions, partial
-// writes, a full non-blocking descriptor, a full disk and an I/O error.
+// writes, a full non-blocking descriptor, a full disk and an I/O error; and
+// the waits of a write that watches the stop and a deadline.
 #include "platform/system/write_all.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/system/system_calls.h"
@@ -92,6 +98,58 @@ TEST(WriteAllTest, FromAnOffsetEachPieceGoesWhereItEnded) {
       0);
   EXPECT_EQ(received, text);
   EXPECT_EQ(offsets, (std::vector<off_t>{100, 106, 106}));
+}
+
+// A write that would block is interrupted by the signal's handler: a stop
+// ends it there, anything else lets it go on.
+TEST(WriteAllTest, AnInterruptedWriteEndsOnlyForAStop) {
+  struct Case {
+    const char* name;
+    int posted;
+    std::vector<int> answers;
+    int result;
+    std::string received;
+  };
+  const Case cases[] = {
+      {"interrupted, no stop", 0, {-EINTR, kAll}, 0, "QUOBEX report"},
+      {"interrupted by a stop", SIGTERM, {-EINTR, kAll}, kWriteStopped, ""},
+      {"cut short by a stop", SIGHUP, {4, kAll}, kWriteStopped, "QUOB"},
+      {"a stop, but no need to wait", SIGTERM, {kAll}, 0, "QUOBEX report"},
+      {"a resize is no stop", SIGWINCH, {-EINTR, 4, kAll}, 0, "QUOBEX report"},
+  };
+  for (const Case& c : cases) {
+    sys::SystemCallsOverride calls;
+    calls.calls().write = scriptedWrite;
+    answers = c.answers;
+    received.clear();
+    StopSource stop;
+    if (c.posted != 0) stop.post(c.posted);
+    EXPECT_EQ(writeAll(7, std::string_view("QUOBEX report"), stop, kNoDeadline), c.result)
+        << c.name;
+    EXPECT_EQ(received, c.received) << c.name;
+  }
+}
+
+// A pipe nobody reads: the wait for room ends with the stop or the deadline.
+TEST(WriteAllTest, AFullPipeWaitsUntilTheStopOrTheDeadline) {
+  using namespace std::chrono_literals;
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+  const std::string block(1 << 20, 'x');  // more than the pipe holds
+  StopSource stop;
+  auto started = WaitClock::now();
+  EXPECT_EQ(writeAll(ends[1], block, stop, started + 50ms), kWriteTimedOut);
+  EXPECT_GE(WaitClock::now() - started, 50ms);
+
+  started = WaitClock::now();
+  std::jthread poster([&stop] {
+    std::this_thread::sleep_for(20ms);
+    stop.post(SIGTERM);
+  });
+  EXPECT_EQ(writeAll(ends[1], block, stop, started + 10s), kWriteStopped);
+  EXPECT_LT(WaitClock::now() - started, 5s);
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 }  // namespace

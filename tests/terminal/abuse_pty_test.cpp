@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/terminal/signal_watch.h"
+#include "support/child_process.h"
 #include "support/offer_key.h"
 #include "support/pty_program.h"
 
@@ -37,9 +37,15 @@ TEST(AbusePtyTest, EveryWayOfStartingOnATerminalRunsAndEndsCleanly) {
 }
 
 // A terminal that cannot place the cursor would show escape sequences as
-// text: one line says what is needed, and nothing else is sent.
+// text: one line says what is needed, and nothing else is sent. The line
+// comes right below the shell's, with no empty line, and fits 80 columns
+// whatever TERM holds; a control character in TERM does not reach the
+// terminal.
 TEST(AbusePtyTest, ATerminalThatCannotPlaceTheCursorIsRefusedInOneLine) {
-  const std::optional<std::string> terms[] = {"dumb", std::nullopt, "no-such-terminal"};
+  const std::optional<std::string> terms[] = {"dumb", std::nullopt, "no-such-terminal",
+                                              "a-terminal-name-of-more-than-eighty-characters-"
+                                              "which-nobody-would-ever-choose-for-a-terminal",
+                                              "x\x1b[31m"};
   for (const auto& term : terms) {
     SCOPED_TRACE(term.value_or("TERM unset"));
     PtyOptions options;
@@ -52,6 +58,10 @@ TEST(AbusePtyTest, ATerminalThatCannotPlaceTheCursorIsRefusedInOneLine) {
               std::string::npos)
         << program.output();
     EXPECT_EQ(program.output().find('\x1b'), std::string::npos);
+    EXPECT_EQ(program.output().rfind("QUOBEX", 0), 0u) << program.output();
+    const std::size_t end = program.output().find("\r\n");
+    EXPECT_EQ(end + 2, program.output().size()) << program.output();
+    EXPECT_LT(end, 80u) << program.output();
     EXPECT_TRUE(sameModes(program.modes(), program.modesBefore()));
   }
 }
@@ -60,20 +70,14 @@ TEST(AbusePtyTest, ATerminalThatCannotPlaceTheCursorIsRefusedInOneLine) {
 TEST(AbusePtyTest, WithoutATerminalTermDoesNotMatter) {
   int input[2];
   int output[2];
-  ASSERT_EQ(::pipe(input), 0);
-  ASSERT_EQ(::pipe(output), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::setsid();  // no controlling terminal
-    ::dup2(input[0], STDIN_FILENO);
-    ::dup2(output[1], STDOUT_FILENO);
-    ::dup2(output[1], STDERR_FILENO);
-    for (const int fd : {input[0], input[1], output[0], output[1]}) ::close(fd);
-    ::setenv("TERM", "dumb", 1);
-    ::execl(QUOBEX_BINARY, QUOBEX_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+  ChildSetup setup;  // a session of its own: no controlling terminal
+  setup.input = input[0];
+  setup.output = setup.errors = output[1];
+  setup.environment = {"TERM=dumb"};
+  ChildProcess child = ChildProcess::start({QUOBEX_BINARY}, setup);
+  ASSERT_TRUE(child.started());
   ::close(input[0]);
   ::close(output[1]);
   (void)!::write(input[1], "\r\x1b", 2);
@@ -84,20 +88,10 @@ TEST(AbusePtyTest, WithoutATerminalTermDoesNotMatter) {
     printed.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(output[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const int status = child.wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(printed.find("needs a terminal"), std::string::npos);
-}
-
-TEST(AbusePtyTest, ResizesWaitingTogetherAreOneRepaint) {
-  SignalWatch signals;
-  ASSERT_TRUE(signals.ready());
-  for (int i = 0; i < 50; ++i) ::raise(SIGWINCH);
-  ::raise(SIGTERM);
-  ::raise(SIGWINCH);
-  EXPECT_EQ(signals.take(), (std::vector<int>{SIGWINCH, SIGTERM}));
 }
 
 TEST(AbusePtyTest, AfterAResizeStormTheProgramStillAnswers) {

@@ -2,14 +2,12 @@
 // when it takes the terminal, presents, rings and gives the terminal back.
 #include "platform/terminal/display.h"
 
-#include <poll.h>
-#include <pty.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,57 +16,14 @@
 #include "platform/system/system_calls.h"
 #include "platform/terminal/undo.h"
 #include "support/cursor_styles.h"
+#include "support/pseudo_terminal.h"
+#include "support/screen_text.h"
 #include "support/vterm_screen.h"
 
 namespace quobex {
 namespace {
 
 using namespace testing;  // the test support
-
-class PseudoTerminal {
- public:
-  explicit PseudoTerminal(int columns = 80, int rows = 25) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
-    ::tcgetattr(slave_, &before_);
-  }
-  ~PseudoTerminal() {
-    ::close(master_);
-    ::close(slave_);
-  }
-  int slave() const { return slave_; }
-  // Everything written to the terminal since the last call.
-  std::string sent() {
-    std::string bytes;
-    pollfd fd{master_, POLLIN, 0};
-    char buffer[8192];
-    while (::poll(&fd, 1, 20) > 0) {
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return bytes;
-  }
-  termios modes() const {
-    termios now{};
-    ::tcgetattr(slave_, &now);
-    return now;
-  }
-  const termios& modesBefore() const { return before_; }
-  void setModes(const termios& modes) { ::tcsetattr(slave_, TCSANOW, &modes); }
-  bool modesAsBefore() const {
-    const termios now = modes();
-    return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
-           now.c_lflag == before_.c_lflag && now.c_cflag == before_.c_cflag;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  termios before_{};
-};
 
 ScreenImage imageWithText(const std::string& text, bool cursorVisible) {
   ScreenImage image;
@@ -81,7 +36,7 @@ ScreenImage imageWithText(const std::string& text, bool cursorVisible) {
 
 TEST(TerminalDisplayTest, TakesRawModeAsksForTheKeyboardProtocolAndGivesEverythingBack) {
   PseudoTerminal terminal;
-  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
   EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
   // The keyboard protocol, the cursor style, the device attributes (answered
   // last by every terminal).
@@ -109,7 +64,7 @@ TEST(TerminalDisplayTest, TakesRawModeAsksForTheKeyboardProtocolAndGivesEverythi
 
 TEST(TerminalDisplayTest, BellGoesWithTheNextPresentAndAnUnchangedScreenCostsNothing) {
   PseudoTerminal terminal;
-  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
   const ScreenImage image = imageWithText("A", true);
   display.present(image);
   terminal.sent();
@@ -124,7 +79,7 @@ TEST(TerminalDisplayTest, BellGoesWithTheNextPresentAndAnUnchangedScreenCostsNot
 
 TEST(TerminalDisplayTest, SuspendGivesTheTerminalBackAndResumeRepaintsEverything) {
   PseudoTerminal terminal;
-  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
   display.present(imageWithText("QUOBEX", true));
   terminal.sent();
   display.handle(TerminalEvent::Stop);
@@ -145,7 +100,7 @@ TEST(TerminalDisplayTest, SuspendGivesTheTerminalBackAndResumeRepaintsEverything
 // the end still gives back the modes from before the start.
 TEST(TerminalDisplayTest, ContinueWhileHeldSetsTheProgramsModesAgain) {
   PseudoTerminal terminal;
-  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
   display.present(imageWithText("QUOBEX", true));
   terminal.sent();
   terminal.setModes(terminal.modesBefore());
@@ -164,7 +119,7 @@ TEST(TerminalDisplayTest, KeypadTransmitModeIsOnWhileHeldAndTheToldCursorStyleIs
   TerminalDisplayOptions options;
   options.keypadTransmitOn = "\x1b[?1h\x1b=";
   options.keypadTransmitOff = "\x1b[?1l\x1b>";
-  TerminalDisplay display(terminal.slave(), options);
+  TerminalDisplay display(terminal.terminalSide(), options);
   EXPECT_NE(terminal.sent().find("\x1b[?1h\x1b="), std::string::npos);
   display.cursorStyleAnswered(2);
   display.present(imageWithText("A", true));
@@ -188,7 +143,7 @@ TEST(TerminalDisplayTest, KeypadTransmitModeIsOnWhileHeldAndTheToldCursorStyleIs
 // shows it gives the terminal its own style back, not an underline.
 TEST(TerminalDisplayTest, TheStartupCursorShapeIsTheTerminalsOwn) {
   PseudoTerminal terminal;
-  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
   display.cursorStyleAnswered(2);
   ScreenImage image = imageWithText("A", true);  // a tall block
   display.present(image);
@@ -205,7 +160,7 @@ TEST(TerminalDisplayTest, TheStartupCursorShapeIsTheTerminalsOwn) {
 // once the terminal was given back.
 TEST(TerminalDisplayTest, TheCrashCopyFollowsTheLifecycle) {
   PseudoTerminal terminal;
-  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
   display.present(imageWithText("A", false));
   terminal.sent();
   display.handle(TerminalEvent::Stop);
@@ -252,7 +207,7 @@ TEST(TerminalDisplayTest, ModesRefusedOrInterruptedThroughTheSeam) {
 
   refusals = 1;
   try {
-    TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+    TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
     ADD_FAILURE() << "a refused start went on";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.cause, EndCause::Startup);
@@ -261,7 +216,7 @@ TEST(TerminalDisplayTest, ModesRefusedOrInterruptedThroughTheSeam) {
   EXPECT_EQ(terminal.sent(), "");
 
   interruptions = 2;
-  TerminalDisplay display(terminal.slave(), TerminalDisplayOptions{});
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
   EXPECT_EQ(interruptions, 0);
   EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO), 0u);
   display.present(imageWithText("QUOBEX", true));
@@ -284,9 +239,106 @@ TEST(TerminalDisplayTest, KeepsTheSignalKeysWhenAsked) {
   PseudoTerminal terminal;
   TerminalDisplayOptions options;
   options.keepSignalKeys = true;
-  TerminalDisplay display(terminal.slave(), options);
+  TerminalDisplay display(terminal.terminalSide(), options);
   EXPECT_EQ(terminal.modes().c_lflag & ISIG, static_cast<tcflag_t>(ISIG));
   EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO), 0u);
+}
+
+// 80 x 24 shows the screen: rows 1 to 24, and rows 2 to 25 while row 25
+// holds the function-key line; every row shown is the screen's, nothing
+// scrolls. Below 80 x 24 the message is shown instead.
+TEST(TerminalDisplayTest, EightyByTwentyFourShowsTheScreenAndTheKeyLineMovesItUp) {
+  PseudoTerminal terminal(80, 24);
+  TerminalDisplayOptions options;
+  options.askTerminal = false;
+  options.render.backgroundColourErase = true;
+  options.render.autoWrap = true;
+  TerminalDisplay display(terminal.terminalSide(), options);
+  EXPECT_TRUE(display.screenShown());
+  MemoryDisplay memory;
+  TextScreen screen(memory);
+  screen.setColours(0, 7);
+  screen.clearScreen();
+  for (int row = 1; row <= 24; ++row) {
+    screen.placeCursor(row, 3);
+    screen.writeText("row " + std::to_string(row));
+  }
+  screen.placeCursor(7, 46, 1, 1, 12);
+  Emulator emulator(EmulatorOptions{24, 80, true});
+  for (const bool keyLine : {false, true, false}) {
+    screen.setKeyLine(keyLine);
+    screen.present();
+    display.present(memory.shown());
+    const std::string frame = terminal.sent();
+    emulator.feed(frame);
+    // After the first frame the rows move by scrolling: one row is drawn.
+    if (keyLine) {
+      EXPECT_LT(frame.size(), 100u) << ::testing::PrintToString(frame);
+    }
+    const int moved = keyLine ? 1 : 0;
+    for (int row = 1; row <= 24; ++row) {
+      EXPECT_EQ(emulator.rowText(row), rowText(memory.shown(), row + moved)) << keyLine << row;
+    }
+    EXPECT_EQ(emulator.cursor().row, 6 - moved) << keyLine;
+    EXPECT_TRUE(emulator.cursorVisible());
+  }
+  display.restore();
+
+  PseudoTerminal small(80, 23);
+  TerminalDisplay tooSmall(small.terminalSide(), options);
+  EXPECT_FALSE(tooSmall.screenShown());
+  tooSmall.present(memory.shown());
+  const std::string shown = small.sent();
+  EXPECT_NE(shown.find("at least 80 columns and 24 rows"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("row 1"), std::string::npos) << shown;
+  tooSmall.restore();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::vector<std::string> wordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream stream(text);
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+// The message keeps its words whole: each line fits the terminal's width
+// with one column to spare, and holds the message's words in order; only a
+// word longer than the width is cut.
+TEST(TerminalDisplayTest, TheTooSmallMessageWrapsAtSpacesForTheWidthItHas) {
+  EXPECT_EQ(tooSmallMessage(TerminalSize{79, 30}),
+            "QUOBEX needs a terminal of at least 80 columns and 24 rows.\r\n"
+            "This one has 79 columns and 30 rows: please make it larger.");
+  for (const int columns : {60, 40, 25, 12, 5}) {
+    const std::string text =
+        "QUOBEX needs a terminal of at least 80 columns and 24 rows. "
+        "This one has " +
+        std::to_string(columns) + " columns and 10 rows: please make it larger.";
+    const std::string message = tooSmallMessage(TerminalSize{columns, 10});
+    std::string letters;
+    for (const std::string& line : linesOf(message)) {
+      EXPECT_LT(static_cast<int>(line.size()), columns) << columns << ": " << line;
+      EXPECT_FALSE(line.empty() || line.front() == ' ' || line.back() == ' ')
+          << columns << ": \"" << line << "\"";
+      for (const char c : line) letters += c == ' ' ? "" : std::string(1, c);
+    }
+    std::string wanted;
+    for (const char c : text) wanted += c == ' ' ? "" : std::string(1, c);
+    EXPECT_EQ(letters, wanted) << columns;
+    // No word is longer than 11 characters: at 12 columns and more all stay whole.
+    if (columns >= 12) {
+      EXPECT_EQ(wordsOf(message), wordsOf(text)) << columns;
+    }
+  }
 }
 
 // The window's size reaches the renderer: in a 100 x 30 window, with and
@@ -300,7 +352,7 @@ TEST(TerminalDisplayTest, InALargerWindowNothingOutside80x25ChangesDuringTheRunO
     options.askTerminal = false;
     options.render.backgroundColourErase = bce;
     options.render.colours = ColourMode::Indexed256;
-    TerminalDisplay display(terminal.slave(), options);
+    TerminalDisplay display(terminal.terminalSide(), options);
     ScreenImage grey;
     for (Cell& cell : grey.cells) cell = Cell{' ', 0x70};
     grey.at(2, 35) = Cell{'Q', 0x70};

@@ -12,6 +12,15 @@
 #include "platform/terminal/capabilities.h"
 
 namespace quobex {
+
+// Failures show what the decoder gave in words.
+void PrintTo(const Decoded& decoded, std::ostream* out) {
+  *out << "{kind " << static_cast<int>(decoded.kind) << " key (" << int(decoded.key.character)
+       << "," << int(decoded.key.scan) << ") style " << decoded.style << " string "
+       << static_cast<int>(decoded.string.kind) << " "
+       << ::testing::PrintToString(decoded.string.payload) << "}";
+}
+
 namespace {
 
 using Kind = Decoded::Kind;
@@ -284,6 +293,139 @@ TEST(KeyDecoderTest, TerminalRepliesAreToldApartFromKeys) {
   typedAhead.feed("\x1b\x1b[?62;22c");
   EXPECT_EQ(typedAhead.next(0), (Decoded{Kind::Key, KeyPair{27, 1}}));
   EXPECT_EQ(typedAhead.next(0).kind, Kind::DeviceAttributes);
+}
+
+// Everything the held bytes give while no time passes, keys and answers.
+std::vector<Decoded> allOf(KeyDecoder& decoder, int quietMs = 0) {
+  std::vector<Decoded> all;
+  for (Decoded d = decoder.next(quietMs); d.kind != Kind::Nothing && d.kind != Kind::NeedMore;
+       d = decoder.next(quietMs)) {
+    all.push_back(d);
+  }
+  return all;
+}
+
+Decoded keyOf(KeyPair key) { return Decoded{Kind::Key, key}; }
+Decoded stringOf(ControlStringKind kind, std::string payload) {
+  return Decoded{Kind::ControlString, {}, 0, ControlString{kind, std::move(payload)}};
+}
+
+struct StringCase {
+  std::string bytes;
+  std::vector<Decoded> decoded;
+};
+
+// Control strings (answers to queries, a title another program set, pasted
+// data) and mouse reports between two typed letters: whatever they hold,
+// none of their bytes is a key, and each string is handed on whole.
+const std::vector<StringCase>& controlStringCases() {
+  static const std::vector<StringCase> cases = {
+      {"a\x1b]11;rgb:0000/0000/0000\x1b\\b",
+       {keyOf(character('a')), stringOf(ControlStringKind::Osc, "11;rgb:0000/0000/0000"),
+        keyOf(character('b'))}},
+      {"a\x1b]4;6;rgb:cdcd/0000/0000\x07"
+       "b",
+       {keyOf(character('a')), stringOf(ControlStringKind::Osc, "4;6;rgb:cdcd/0000/0000"),
+        keyOf(character('b'))}},
+      // Letters that would move and step the form, CTRL+C and ENTER.
+      {"a\x1b]0;PPPMMMHK\x03\r\x1b\\b",
+       {keyOf(character('a')), stringOf(ControlStringKind::Osc, "0;PPPMMMHK\x03\r"),
+        keyOf(character('b'))}},
+      {"a\x1bP1+r636F6C6F7273=323536\x1b\\b",
+       {keyOf(character('a')), stringOf(ControlStringKind::Dcs, "1+r636F6C6F7273=323536"),
+        keyOf(character('b'))}},
+      {"a\x1bP0$r\x1b\\b",
+       {keyOf(character('a')), stringOf(ControlStringKind::Dcs, "0$r"), keyOf(character('b'))}},
+      {"a\x1b_Gi=1;OK\x1b\\b",
+       {keyOf(character('a')), stringOf(ControlStringKind::Apc, "Gi=1;OK"), keyOf(character('b'))}},
+      {"a\x1b^private\x07"
+       "b",
+       {keyOf(character('a')), stringOf(ControlStringKind::Pm, "private"), keyOf(character('b'))}},
+      {"a\x1bXstart of \xc3\xa9\x1b\\b",
+       {keyOf(character('a')), stringOf(ControlStringKind::Sos, "start of \xc3\xa9"),
+        keyOf(character('b'))}},
+      {"a\x1b]\x07"
+       "b",
+       {keyOf(character('a')), stringOf(ControlStringKind::Osc, ""), keyOf(character('b'))}},
+      // The cursor style answer keeps its own meaning.
+      {"a\x1bP1$r2 q\x1b\\b",
+       {keyOf(character('a')), Decoded{Kind::CursorStyle, {}, 2}, keyOf(character('b'))}},
+      // X10 mouse reports: ESC [ M and three bytes of any value.
+      {"a\x1b[M !!b", {keyOf(character('a')), keyOf(character('b'))}},
+      {"a\x1b[M#\xe0\xff"
+       "b",
+       {keyOf(character('a')), keyOf(character('b'))}},
+      {"a\x1b\x1b[M !!b", {keyOf(character('a')), keyOf(character('b'))}},
+  };
+  return cases;
+}
+
+TEST(KeyDecoderTest, ControlStringsAndMouseReportsAreNeverKeys) {
+  for (const StringCase& c : controlStringCases()) {
+    KeyDecoder decoder;
+    decoder.feed(c.bytes);
+    EXPECT_EQ(allOf(decoder), c.decoded) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(decoder.held(), 0u) << ::testing::PrintToString(c.bytes);
+  }
+}
+
+// The same in two pieces cut anywhere after the introducer, the first piece
+// waiting a little: one string still, no key from its bytes.
+TEST(KeyDecoderTest, ControlStringsSplitIntoPiecesAreStillWhole) {
+  for (const StringCase& c : controlStringCases()) {
+    const std::size_t introducer = c.bytes.find('\x1b', 1);
+    for (std::size_t cut = introducer + 3; cut + 1 < c.bytes.size(); ++cut) {
+      KeyDecoder decoder;
+      decoder.feed(c.bytes.substr(0, cut));
+      std::vector<Decoded> all = allOf(decoder, 5);
+      EXPECT_EQ(decoder.next(5).kind, Kind::NeedMore) << ::testing::PrintToString(c.bytes) << cut;
+      decoder.feed(c.bytes.substr(cut));
+      for (Decoded& d : allOf(decoder)) all.push_back(std::move(d));
+      EXPECT_EQ(all, c.decoded) << ::testing::PrintToString(c.bytes) << " cut " << cut;
+    }
+  }
+}
+
+// A string the input leaves unfinished for the ESCAPE delay is dropped, and
+// so is one an ESC breaks off, which starts what follows; one longer than
+// the bound is skipped to its end without being kept. The keys after each
+// are read again.
+TEST(KeyDecoderTest, UnfinishedAndOverlongControlStringsAreDroppedWhole) {
+  {
+    KeyDecoder decoder;
+    decoder.feed("\x1b]11;rgb:00");
+    EXPECT_EQ(decoder.next(0).kind, Kind::NeedMore);
+    EXPECT_EQ(allOf(decoder, kDefaultEscapeDelayMs), std::vector<Decoded>{});
+    EXPECT_EQ(decoder.held(), 0u);
+    decoder.feed("x");
+    EXPECT_EQ(allOf(decoder), std::vector<Decoded>{keyOf(character('x'))});
+  }
+  {
+    KeyDecoder decoder;
+    decoder.feed("\x1b]0;title\x1b[A");
+    EXPECT_EQ(allOf(decoder), std::vector<Decoded>{keyOf(special(72))});
+  }
+  for (const std::string terminator : {"\x07", "\x1b\\"}) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b]52;c;");
+    for (int piece = 0; piece < 40; ++piece) {
+      decoder.feed(std::string(512, 'H'));
+      EXPECT_EQ(allOf(decoder), std::vector<Decoded>{});
+      EXPECT_LE(decoder.held(), kLongestControlString + 2);
+    }
+    decoder.feed(terminator + "x");
+    EXPECT_EQ(allOf(decoder), std::vector<Decoded>{keyOf(character('x'))});
+    EXPECT_EQ(decoder.held(), 0u);
+  }
+  {
+    KeyDecoder decoder;
+    decoder.feed("\x1b]" + std::string(kLongestControlString + 10, 'P'));
+    EXPECT_EQ(decoder.next(0).kind, Kind::NeedMore);  // the rest of it is still to come
+    EXPECT_EQ(allOf(decoder, kDefaultEscapeDelayMs), std::vector<Decoded>{});
+    EXPECT_EQ(decoder.held(), 0u);
+    decoder.feed("x");
+    EXPECT_EQ(allOf(decoder), std::vector<Decoded>{keyOf(character('x'))});
+  }
 }
 
 TEST(KeyDecoderTest, LoneEscapeWaitsForTheTimeout) {
@@ -695,6 +837,12 @@ TEST(KeyDecoderTest, TypedTextInTheLocalesCharacterSet) {
        "\xc3\xa9\xe9"
        "x",
        {character(130), character(130), character('x')}},
+      // A surrogate is no UTF-8: under the C locale its bytes are
+      // ISO-8859-1 (í, the no-break space and a C1 control).
+      {"ANSI_X3.4-1968",
+       "\xed\xa0\x80"
+       "x",
+       {character(161), character(255), character('x')}},
   };
   for (const Text& text : texts) {
     KeyDecoderSettings settings;

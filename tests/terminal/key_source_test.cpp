@@ -1,7 +1,7 @@
 // The key sources over a pseudo-terminal and a pipe in this process: keys as
-// they arrive, the ESCAPE timeout, signals turned into keys or ends, and the
-// end of redirected input.
-#include <pty.h>
+// they arrive, the ESCAPE timeout, signals turned into keys or stops, and the
+// end of redirected input. Signals are posted to the stop source, as the
+// handlers post them.
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,35 +15,35 @@
 
 #include "console/failure.h"
 #include "console/key_reader.h"
+#include "platform/system/stop.h"
 #include "platform/terminal/key_source.h"
 #include "platform/terminal/stdin_key_source.h"
+#include "support/pseudo_terminal.h"
 
 namespace quobex {
 namespace {
 
+termios rawModes() {
+  termios raw{};
+  ::cfmakeraw(&raw);
+  return raw;
+}
+
 class TerminalKeys : public ::testing::Test {
  protected:
-  void SetUp() override {
-    termios raw{};
-    ::cfmakeraw(&raw);
-    ASSERT_EQ(::openpty(&master_, &slave_, nullptr, &raw, nullptr), 0);
-  }
-  void TearDown() override {
-    ::close(master_);
-    ::close(slave_);
-  }
   void type(const std::string& bytes) {
-    (void)!::write(master_, bytes.data(), bytes.size());
+    terminal_.type(bytes);
     ::usleep(20000);  // through the terminal's line discipline
   }
 
-  int master_ = -1;
-  int slave_ = -1;
-  SignalWatch signals_;
+  const termios raw_ = rawModes();
+  testing::PseudoTerminal terminal_{80, 25, &raw_};
+  const int slave_ = terminal_.terminalSide();
+  StopSource stop_;
 };
 
 TEST_F(TerminalKeys, KeysComeInTheOrderTypedAndNothingWaitsWithoutInput) {
-  TerminalKeySource keys(slave_, signals_);
+  TerminalKeySource keys(slave_, stop_);
   EXPECT_FALSE(keys.keyWaiting());
   type("a\x1b[A\r");
   EXPECT_TRUE(keys.keyWaiting());
@@ -54,7 +54,7 @@ TEST_F(TerminalKeys, KeysComeInTheOrderTypedAndNothingWaitsWithoutInput) {
 }
 
 TEST_F(TerminalKeys, LoneEscapeComesAfterTheTimeoutWithoutSpinning) {
-  TerminalKeySource keys(slave_, signals_);
+  TerminalKeySource keys(slave_, stop_);
   type("\x1b");
   EXPECT_FALSE(keys.keyWaiting());  // may still be the start of a sequence
   const auto started = std::chrono::steady_clock::now();
@@ -67,23 +67,23 @@ TEST_F(TerminalKeys, LoneEscapeComesAfterTheTimeoutWithoutSpinning) {
   EXPECT_LT(static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC, 0.02);
 }
 
-TEST_F(TerminalKeys, InterruptIsControlBreakAndTerminateEndsTheProgram) {
-  TerminalKeySource keys(slave_, signals_);
-  ::raise(SIGINT);
+// SIGINT is CTRL+BREAK only where the front end says it is no stop.
+TEST_F(TerminalKeys, InterruptIsControlBreakAndTerminateStopsTheKeys) {
+  stop_.setEndsProgram(SIGINT, false);
+  TerminalKeySource keys(slave_, stop_);
+  stop_.post(SIGINT);
   EXPECT_TRUE(keys.keyWaiting());
   EXPECT_EQ(keys.takeKey(), kCtrlBreak);
-  ::raise(SIGTERM);
-  try {
-    keys.keyWaiting();
-    ADD_FAILURE() << "SIGTERM did not end the program";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.cause, EndCause::Signal);
-    EXPECT_EQ(exitStatusFor(end), 128 + SIGTERM);
-  }
+  type("a");
+  stop_.post(SIGTERM);
+  EXPECT_FALSE(keys.keyWaiting());
+  EXPECT_FALSE(keys.waitForKey());
+  EXPECT_EQ(keys.takeKey(), std::nullopt);
+  EXPECT_EQ(stop_.stopSignal(), SIGTERM);
 }
 
 TEST_F(TerminalKeys, DiscardThrowsAwayWhatWaits) {
-  TerminalKeySource keys(slave_, signals_);
+  TerminalKeySource keys(slave_, stop_);
   type("abc");
   keys.discardWaiting();
   EXPECT_FALSE(keys.keyWaiting());
@@ -99,11 +99,16 @@ TEST_F(TerminalKeys, TheTerminalsAnswersGoToTheHooks) {
   TerminalHooks hooks;
   hooks.cursorStyleAnswered = [&styles](int style) { styles.push_back(style); };
   hooks.keyboardProtocolAnswered = [&protocolAnswers] { ++protocolAnswers; };
-  TerminalKeySource keys(slave_, signals_, hooks);
-  type("\x1b[?0u\x1bP1$r2 q\x1b\\\x1bP0$r\x1b\\\x1b[?62;22ca");
+  std::vector<ControlString> strings;
+  hooks.controlStringReceived = [&strings](const ControlString& s) { strings.push_back(s); };
+  TerminalKeySource keys(slave_, stop_, hooks);
+  type("\x1b[?0u\x1bP1$r2 q\x1b\\\x1bP0$r\x1b\\\x1b]4;1;rgb:cdcd/0000/0000\x07\x1b[?62;22ca");
   EXPECT_EQ(keys.takeKey(), (KeyPair{'a', 0}));
   EXPECT_EQ(styles, std::vector<int>{2});
   EXPECT_EQ(protocolAnswers, 1);
+  EXPECT_EQ(strings,
+            (std::vector<ControlString>{{ControlStringKind::Dcs, "0$r"},
+                                        {ControlStringKind::Osc, "4;1;rgb:cdcd/0000/0000"}}));
   type("\x1bP");
   EXPECT_EQ(keys.takeKey(), (KeyPair{0, 25}));  // ALT+SHIFT+P
 }
@@ -114,10 +119,11 @@ TEST_F(TerminalKeys, KeysAreDroppedWhileTheScreenIsNotShown) {
   bool shown = false;
   TerminalHooks hooks;
   hooks.screenShown = [&shown] { return shown; };
-  TerminalKeySource keys(slave_, signals_, hooks);
+  TerminalKeySource keys(slave_, stop_, hooks);
   type("\x1b[Cx\r");
   EXPECT_FALSE(keys.keyWaiting());
-  ::raise(SIGINT);
+  stop_.setEndsProgram(SIGINT, false);
+  stop_.post(SIGINT);
   EXPECT_TRUE(keys.keyWaiting());
   EXPECT_EQ(keys.takeKey(), kCtrlBreak);
   // A lone ESCAPE typed unseen that settles once the screen is back is
@@ -132,19 +138,43 @@ TEST_F(TerminalKeys, KeysAreDroppedWhileTheScreenIsNotShown) {
 }
 
 // Discarding runs on the way to an end (the break's report): a SIGTERM then
-// does not cut it short, it ends the program at the next wait.
-TEST_F(TerminalKeys, AnEndAskedForWhileDiscardingComesAtTheNextWait) {
-  TerminalKeySource keys(slave_, signals_);
+// does not cut it short, and the next wait gives up at once.
+TEST_F(TerminalKeys, AStopPostedWhileDiscardingEndsTheNextWait) {
+  TerminalKeySource keys(slave_, stop_);
   type("abc");
-  ::raise(SIGTERM);
-  EXPECT_NO_THROW(keys.discardWaiting());
-  try {
-    keys.waitForKey();
-    ADD_FAILURE() << "SIGTERM was lost";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.cause, EndCause::Signal);
-    EXPECT_EQ(end.signal, SIGTERM);
-  }
+  stop_.post(SIGTERM);
+  keys.discardWaiting();
+  type("d");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(keys.waitForKey());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+  EXPECT_EQ(stop_.stopSignal(), SIGTERM);
+}
+
+// A terminal that is gone (its other side closed) is a hang-up: the wait
+// ends with SIGHUP as the stop.
+TEST_F(TerminalKeys, ALostTerminalStopsTheKeysAsAHangUp) {
+  TerminalKeySource keys(slave_, stop_);
+  terminal_.closeMaster();
+  EXPECT_FALSE(keys.waitForKey());
+  EXPECT_EQ(stop_.stopSignal(), SIGHUP);
+}
+
+// The terminal's own signals are acted on during the wait, which goes on:
+// a resize repaints while the program still waits for its key.
+TEST_F(TerminalKeys, AResizeDuringTheWaitGoesToTheHooksAndTheWaitGoesOn) {
+  int resizes = 0;
+  TerminalHooks hooks;
+  hooks.event = [&](TerminalEvent event) {
+    if (event != TerminalEvent::Resize) return;
+    ++resizes;
+    type("r");  // the repaint done, a key comes
+  };
+  TerminalKeySource keys(slave_, stop_, hooks);
+  stop_.post(SIGWINCH);
+  stop_.post(SIGWINCH);
+  EXPECT_EQ(keys.takeKey(), (KeyPair{'r', 0}));
+  EXPECT_EQ(resizes, 1);  // resizes waiting together: one repaint
 }
 
 TEST(StdinKeysTest, EachByteIsAKeyUntilTheEnd) {
@@ -152,7 +182,8 @@ TEST(StdinKeysTest, EachByteIsAKeyUntilTheEnd) {
   ASSERT_EQ(::pipe(ends), 0);
   (void)!::write(ends[1], "\x1b\0A", 3);
   ::close(ends[1]);
-  StdinKeySource keys(ends[0], nullptr, TerminalHooks{});
+  StopSource stop;
+  StdinKeySource keys(ends[0], stop, TerminalHooks{});
   EXPECT_TRUE(keys.isRedirectedInput());
   EXPECT_EQ(keys.takeKey(), (KeyPair{27, kRedirectedScan}));
   EXPECT_EQ(keys.takeKey(), (KeyPair{0, kRedirectedScan}));
@@ -160,6 +191,45 @@ TEST(StdinKeysTest, EachByteIsAKeyUntilTheEnd) {
   EXPECT_FALSE(keys.waitForKey());
   EXPECT_EQ(keys.takeKey(), std::nullopt);
   ::close(ends[0]);
+}
+
+// Keys typed ahead do not outrun a stop: once one is posted (the program was
+// busy meanwhile, writing its report) the next key is not given.
+TEST(StdinKeysTest, AStopComesBeforeTheKeysTypedAhead) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    (void)!::write(ends[1], "\ry\x1b", 3);
+    StopSource stop;
+    StdinKeySource keys(ends[0], stop, TerminalHooks{});
+    EXPECT_EQ(keys.takeKey(), (KeyPair{13, kRedirectedScan})) << signal;
+    EXPECT_TRUE(keys.keyWaiting()) << signal;
+    stop.post(signal);
+    EXPECT_FALSE(keys.keyWaiting()) << signal;
+    EXPECT_FALSE(keys.waitForKey()) << signal;
+    EXPECT_EQ(keys.takeKey(), std::nullopt) << signal;
+    EXPECT_EQ(stop.stopSignal(), signal);
+    ::close(ends[0]);
+    ::close(ends[1]);
+  }
+}
+
+// The terminal the screen is drawn on hangs up: a stop by SIGHUP, though the
+// input stays open.
+TEST(StdinKeysTest, TheTerminalsHangUpStopsTheKeys) {
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  int master = -1;
+  int terminal = -1;
+  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  StopSource stop;
+  StdinKeySource keys(input[0], stop, TerminalHooks{}, terminal);
+  ::close(master);
+  EXPECT_FALSE(keys.waitForKey());
+  EXPECT_EQ(stop.stopSignal(), SIGHUP);
+  ::close(terminal);
+  ::close(input[0]);
+  ::close(input[1]);
 }
 
 }  // namespace

@@ -1,59 +1,113 @@
-// The terminal's lifecycle: every event in every phase, and where it leads.
+// The terminal's lifecycle as the terminal sees it: a display on a
+// pseudo-terminal is sent every event in each phase it can be in, and what
+// the terminal shows and which modes it is in say what the event did.
 #include "platform/terminal/lifecycle.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/terminal/display.h"
+#include "support/pseudo_terminal.h"
+#include "support/vterm_screen.h"
+
 namespace quobex {
 namespace {
 
-using Event = TerminalEvent;
-using Phase = TerminalPhase;
-using Step = TerminalStep;
+using testing::Emulator;
+using testing::isRaw;
+using testing::PseudoTerminal;
 
-struct Row {
-  Phase from;
-  Event event;
-  Phase to;
-  Step step;
-};
+constexpr TerminalEvent kEveryEvent[] = {TerminalEvent::Start,    TerminalEvent::Stop,
+                                         TerminalEvent::Continue, TerminalEvent::Resize,
+                                         TerminalEvent::Crash,    TerminalEvent::End};
 
-constexpr Row kTransitions[] = {
-    // Not taken yet: only the start takes it; an end before it gives nothing back.
-    {Phase::Waiting, Event::Start, Phase::Held, Step::TakeAndAsk},
-    {Phase::Waiting, Event::Stop, Phase::Waiting, Step::Nothing},
-    {Phase::Waiting, Event::Continue, Phase::Waiting, Step::Nothing},
-    {Phase::Waiting, Event::Resize, Phase::Waiting, Step::Nothing},
-    {Phase::Waiting, Event::Crash, Phase::Ended, Step::Nothing},
-    {Phase::Waiting, Event::End, Phase::Ended, Step::Nothing},
-    // Held: a stop gives it back; a continue without a stop first (SIGSTOP)
-    // sets the program's modes again over whatever the shell set meanwhile.
-    {Phase::Held, Event::Start, Phase::Held, Step::Nothing},
-    {Phase::Held, Event::Stop, Phase::GivenBack, Step::GiveBack},
-    {Phase::Held, Event::Continue, Phase::Held, Step::TakeAgain},
-    {Phase::Held, Event::Resize, Phase::Held, Step::Repaint},
-    {Phase::Held, Event::Crash, Phase::Ended, Step::GiveBack},
-    {Phase::Held, Event::End, Phase::Ended, Step::GiveBack},
-    // Given back for a stop: the continue takes it again; a resize meanwhile
-    // is measured then; nothing is left to give back at the end.
-    {Phase::GivenBack, Event::Start, Phase::GivenBack, Step::Nothing},
-    {Phase::GivenBack, Event::Stop, Phase::GivenBack, Step::Nothing},
-    {Phase::GivenBack, Event::Continue, Phase::Held, Step::Take},
-    {Phase::GivenBack, Event::Resize, Phase::GivenBack, Step::Nothing},
-    {Phase::GivenBack, Event::Crash, Phase::Ended, Step::Nothing},
-    {Phase::GivenBack, Event::End, Phase::Ended, Step::Nothing},
-    // Ended: for good.
-    {Phase::Ended, Event::Start, Phase::Ended, Step::Nothing},
-    {Phase::Ended, Event::Stop, Phase::Ended, Step::Nothing},
-    {Phase::Ended, Event::Continue, Phase::Ended, Step::Nothing},
-    {Phase::Ended, Event::Resize, Phase::Ended, Step::Nothing},
-    {Phase::Ended, Event::Crash, Phase::Ended, Step::Nothing},
-    {Phase::Ended, Event::End, Phase::Ended, Step::Nothing},
-};
+ScreenImage imageWithText(const std::string& text) {
+  ScreenImage image;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    image.at(1, 1 + static_cast<int>(i)) = Cell{static_cast<std::uint8_t>(text[i]), 0x1E};
+  }
+  return image;
+}
 
-TEST(TerminalLifecycleTest, EveryEventInEveryPhase) {
-  for (const Row& row : kTransitions) {
-    EXPECT_EQ(transition(row.from, row.event), (TerminalTransition{row.to, row.step}))
-        << "phase " << static_cast<int>(row.from) << ", event " << static_cast<int>(row.event);
+std::string firstRow(const std::string& sent) {
+  Emulator emulator;
+  emulator.feed(sent);
+  return emulator.rowText(1).substr(0, 6);
+}
+
+// Held, a second start asks the terminal nothing again; a resize paints the
+// whole screen again; a crash, like the end, gives the terminal back.
+TEST(TerminalLifecycleTest, WhileHeld) {
+  for (const TerminalEvent end : {TerminalEvent::Crash, TerminalEvent::End}) {
+    PseudoTerminal terminal;
+    TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
+    display.present(imageWithText("QUOBEX"));
+    terminal.sent();
+
+    display.handle(TerminalEvent::Start);
+    EXPECT_EQ(terminal.sent(), "");
+    EXPECT_TRUE(isRaw(terminal.modes()));
+
+    terminal.resize(100, 30);
+    display.handle(TerminalEvent::Resize);
+    EXPECT_EQ(firstRow(terminal.sent()), "QUOBEX");
+    EXPECT_TRUE(isRaw(terminal.modes()));
+
+    display.handle(end);
+    EXPECT_NE(terminal.sent().find("\x1b[?25h"), std::string::npos);  // the cursor shown again
+    EXPECT_TRUE(terminal.modesAsBefore());
+  }
+}
+
+// Given back for a stop, the terminal is the shell's: nothing but the
+// continue takes it again, and that shows the latest screen whole.
+TEST(TerminalLifecycleTest, WhileGivenBackForAStop) {
+  PseudoTerminal terminal;
+  TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
+  display.present(imageWithText("QUOBEX"));
+  display.handle(TerminalEvent::Stop);
+  terminal.sent();
+  for (const TerminalEvent event :
+       {TerminalEvent::Start, TerminalEvent::Stop, TerminalEvent::Resize}) {
+    display.handle(event);
+    EXPECT_EQ(terminal.sent(), "") << static_cast<int>(event);
+    EXPECT_TRUE(terminal.modesAsBefore()) << static_cast<int>(event);
+  }
+  display.present(imageWithText("QUOBEY"));
+  EXPECT_EQ(terminal.sent(), "");
+
+  display.handle(TerminalEvent::Continue);
+  EXPECT_TRUE(isRaw(terminal.modes()));
+  EXPECT_EQ(firstRow(terminal.sent()), "QUOBEY");
+}
+
+// Ending while given back for a stop leaves the terminal as the stop gave it
+// back: nothing is sent. After an end, however it came, no event reaches the
+// terminal again.
+TEST(TerminalLifecycleTest, AfterTheEnd) {
+  for (const TerminalEvent end : {TerminalEvent::Crash, TerminalEvent::End}) {
+    for (const bool stoppedFirst : {false, true}) {
+      PseudoTerminal terminal;
+      TerminalDisplay display(terminal.terminalSide(), TerminalDisplayOptions{});
+      display.present(imageWithText("QUOBEX"));
+      if (stoppedFirst) display.handle(TerminalEvent::Stop);
+      terminal.sent();
+      display.handle(end);
+      const std::string givenBack = terminal.sent();
+      if (stoppedFirst) {
+        EXPECT_EQ(givenBack, "");
+      } else {
+        EXPECT_NE(givenBack.find("\x1b[?25h"), std::string::npos);
+      }
+      EXPECT_TRUE(terminal.modesAsBefore());
+      for (const TerminalEvent event : kEveryEvent) {
+        display.handle(event);
+        display.present(imageWithText("QUOBEY"));
+        EXPECT_EQ(terminal.sent(), "") << static_cast<int>(event);
+        EXPECT_TRUE(terminal.modesAsBefore()) << static_cast<int>(event);
+      }
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // again after every continue, the keyboard protocol and keypad-transmit mode
 // switched on and off, the cursor shape given back as the terminal told it,
 // the message of a small terminal.
+#include <cctype>
 #include <vector>
 
 #include "support/cursor_styles.h"
@@ -40,9 +41,9 @@ struct EndingSignal {
 
 TEST(TerminalPtyTest, EverySignalThatEndsTheProgramGivesTheTerminalBack) {
   const EndingSignal cases[] = {
-      {SIGTERM, true},  {SIGHUP, true},   {SIGSEGV, false}, {SIGABRT, false},
-      {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false}, {SIGVTALRM, false},
-      {SIGPROF, false}, {SIGXCPU, false}, {SIGSYS, false},
+      {SIGTERM, true},    {SIGHUP, true},   {SIGQUIT, true},  {SIGSEGV, false},
+      {SIGABRT, false},   {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false},
+      {SIGVTALRM, false}, {SIGPROF, false}, {SIGXCPU, false}, {SIGSYS, false},
   };
   for (const EndingSignal& signal : cases) {
     PtyProgram program(80, 25);
@@ -185,6 +186,51 @@ TEST(TerminalPtyTest, TheCursorStyleTheTerminalToldIsGivenBackAndNoOtherBeforeTh
   }
 }
 
+// What a terminal sends besides keys while the name is typed (an answer to
+// a colour query, a title holding letters, a mouse report) leaves nothing in
+// the name.
+TEST(TerminalPtyTest, ControlStringsAndMouseReportsTypedIntoTheNameLeaveNoLetters) {
+  PtyProgram program(80, 25);
+  ASSERT_TRUE(reachTheNamePrompt(program));
+  for (const std::string sent : {"\x1b]11;rgb:0000/0000/0000\x1b\\", "B", "\x1b]0;PPPMMMHK\x07",
+                                 "\x1b[M !!", "o", "\x1bP1+r636F6C6F7273\x1b\\", "b"}) {
+    ASSERT_TRUE(program.sendAndWaitTaken(sent)) << ::testing::PrintToString(sent);
+  }
+  ASSERT_TRUE(program.waitForScreen("Type customer's name: ? Bob"));
+  Emulator emulator;
+  emulator.feed(program.output());
+  EXPECT_EQ(emulator.rowText(7).substr(45, 12), "Bob         ") << emulator.rowText(7);
+  EXPECT_EQ(emulator.cursor().col, 48);
+  program.send("\r");
+  ASSERT_TRUE(program.waitFor("Move to next field"));
+  expectEscapeEndsCleanly(program);
+}
+
+// Whether the bytes hold an erase of characters or of the rest of a row.
+bool holdsRowErase(const std::string& bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end]))) ++end;
+    if (end < bytes.size() && (bytes[end] == 'X' || bytes[end] == 'K')) return true;
+  }
+  return false;
+}
+
+// GNU screen with "defbce on" (TERM=screen-bce) shows cells erased with ECH
+// as line-drawing characters: there blanks are written, as under
+// TERM=screen; under xterm's entry the same screen is drawn with erases.
+TEST(TerminalPtyTest, UnderGnuScreensBceEntryBlanksAreWrittenNotErased) {
+  for (const std::string term : {"screen-bce", "screen-256color-bce", "xterm-256color"}) {
+    PtyOptions options;
+    options.term = term;
+    PtyProgram program(80, 25, nullptr, options);
+    ASSERT_TRUE(reachTheForm(program)) << term;
+    EXPECT_EQ(holdsRowErase(program.output()), term == "xterm-256color") << term;
+    expectEscapeEndsCleanly(program);
+  }
+}
+
 // Keys from redirected standard input drive the program while the screen is
 // drawn on the terminal; the end of the input, or an input closed from the
 // start ("<&-"), ends it: normally on the form, with failure 62 (input past
@@ -219,7 +265,7 @@ TEST(TerminalPtyTest, RedirectedInputDrivesTheProgramUntilItEnds) {
 
 TEST(TerminalPtyTest, SmallTerminalShowsAMessageUntilItIsLargeEnough) {
   PtyProgram program(60, 20);
-  ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
+  ASSERT_TRUE(program.waitFor("at least 80 columns and 24 rows"));
   EXPECT_EQ(program.output().find("BRENDAVIK"), std::string::npos);
   program.resize(80, 25);
   ASSERT_TRUE(reachTheForm(program));
@@ -232,7 +278,7 @@ TEST(TerminalPtyTest, SmallTerminalShowsAMessageUntilItIsLargeEnough) {
 TEST(TerminalPtyTest, KeysWhileTheTerminalIsTooSmallAreDropped) {
   {
     PtyProgram program(60, 20);
-    ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
+    ASSERT_TRUE(program.waitFor("at least 80 columns and 24 rows"));
     // The lone ESCAPE may settle only after the resize.
     ASSERT_TRUE(program.sendAndWaitTaken("Zed\r\x1b"));
     program.resize(80, 25);
@@ -246,11 +292,11 @@ TEST(TerminalPtyTest, KeysWhileTheTerminalIsTooSmallAreDropped) {
   }
   {
     PtyProgram program(60, 20);
-    ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
+    ASSERT_TRUE(program.waitFor("at least 80 columns and 24 rows"));
     program.signal(SIGINT);
     // The break's report is shown as the message again; its prompt waits for
     // a key that the small terminal does not take.
-    ASSERT_TRUE(program.waitFor("at least 80 columns and 25 rows"));
+    ASSERT_TRUE(program.waitFor("at least 80 columns and 24 rows"));
     program.signal(SIGTERM);
     const int status = program.waitForEnd();
     ASSERT_TRUE(WIFEXITED(status));

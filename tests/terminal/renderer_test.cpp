@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +14,8 @@
 #include "console/failure.h"
 #include "console/text_screen.h"
 #include "platform/system/cp437.h"
+#include "support/line_test_keys.h"
+#include "support/screen_text.h"
 #include "support/vterm_screen.h"
 
 namespace quobex {
@@ -108,8 +109,8 @@ std::vector<Terminal> allTerminals() {
     int columns, rows;
     bool told;
   };
-  const Size sizes[] = {
-      {80, 25, true}, {100, 30, true}, {132, 43, true}, {80, 30, true}, {100, 30, false}};
+  const Size sizes[] = {{80, 25, true}, {100, 30, true}, {132, 43, true}, {80, 30, true},
+                        {80, 24, true}, {100, 24, true}, {100, 30, false}};
   std::vector<Terminal> setups;
   int n = 0;
   for (const Size& size : sizes) {
@@ -133,9 +134,11 @@ std::vector<Terminal> allTerminals() {
   return setups;
 }
 
-// What shows must be the image: the glyph and background of every cell, the
-// foreground and blink where there is a glyph to see, and outside the image
-// nothing but blanks in the terminal's default colours.
+// What shows must be the image: the glyph, background and blink of every
+// cell (a terminal may show blink as a bright background), the foreground
+// where there is a glyph to see, and outside the image nothing but blanks in
+// the terminal's default colours. A terminal of 24 rows shows the image's
+// first 24, and the cursor only there.
 void expectShows(const Emulator& emulator, const ScreenImage& image, const RenderOptions& options,
                  const std::string& what) {
   int faults = 0;
@@ -158,8 +161,8 @@ void expectShows(const Emulator& emulator, const ScreenImage& image, const Rende
       const bool blank = glyph == U' ';
       const ColourMode mode = options.colours;
       const bool right = shown == glyph && colourIs(got.bg, (want.attribute >> 4) & 7, mode) &&
-                         (blank || (colourIs(got.fg, want.attribute & 15, mode) &&
-                                    got.attrs.blink == ((want.attribute & 0x80) != 0)));
+                         got.attrs.blink == ((want.attribute & 0x80) != 0) &&
+                         (blank || colourIs(got.fg, want.attribute & 15, mode));
       if (!right) {
         ADD_FAILURE() << what << ": cell " << row << "," << column << " char "
                       << int(want.character) << " attribute " << int(want.attribute);
@@ -168,8 +171,9 @@ void expectShows(const Emulator& emulator, const ScreenImage& image, const Rende
     }
   }
   const DisplayCursor& cursor = image.cursor;
-  EXPECT_EQ(emulator.cursorVisible(), cursor.visible) << what;
-  if (cursor.visible) {
+  const bool cursorShown = cursor.visible && cursor.row <= emulator.rows();
+  EXPECT_EQ(emulator.cursorVisible(), cursorShown) << what;
+  if (cursorShown) {
     EXPECT_EQ(emulator.cursor().row, cursor.row - 1) << what;
     EXPECT_EQ(emulator.cursor().col, cursor.column - 1) << what;
     EXPECT_EQ(emulator.cursorShape(),
@@ -189,51 +193,17 @@ class RecordingDisplay final : public Display {
   std::vector<ScreenImage> frames;
 };
 
-// Keys typed one at a time, each after the screen asked for it.
-class KeysOneByOne final : public KeySource {
- public:
-  void type(std::string_view text) {
-    for (const char c : text) keys_.push_back(KeyPair{static_cast<std::uint8_t>(c), 0});
-  }
-  void special(std::uint8_t scan, int times = 1) {
-    for (int i = 0; i < times; ++i) keys_.push_back(KeyPair{0, scan});
-  }
-  bool isRedirectedInput() const override { return false; }
-  bool keyWaiting() override { return asked_ && !keys_.empty(); }
-  bool waitForKey() override {
-    asked_ = true;
-    return !keys_.empty();
-  }
-  std::optional<KeyPair> takeKey() override {
-    asked_ = false;
-    if (keys_.empty()) return std::nullopt;
-    const KeyPair key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  void discardWaiting() override {}
-
- private:
-  std::deque<KeyPair> keys_;
-  bool asked_ = false;
-};
-
-constexpr std::uint8_t kUp = 72, kDown = 80, kRight = 77;
-
 // A typical run: a name, the drive size stepped, a calculation with its
 // result, a question answered "n", ESCAPE to the end's blue screen.
 const std::vector<ScreenImage>& programScreens() {
   static const std::vector<ScreenImage> screens = [] {
     RecordingDisplay display;
     TextScreen screen(display);
-    KeysOneByOne keys;
+    ScriptedKeys keys;
     KeyReader reader(keys, screen);
-    keys.type("Acme Widgets\r");
-    keys.special(kDown, 3);
-    keys.special(kRight, 4);
-    keys.special(kUp);
-    keys.special(kDown);
-    keys.type("\ryx\rn\x1b");
+    keys.pause();  // every key typed after the screen asked for it
+    keys.add({"Acme Widgets\r", kDown, kDown, kDown, kRight, kRight, kRight, kRight, kUp, kDown,
+              "\ryx\rn\x1b"});
     Services services{
         screen, reader,
         [](OutputDestination, const std::string&, const RamRequirement&, const ServerProfile&) {}};
@@ -346,6 +316,39 @@ TEST(RendererTest, SequencesOfChangesShowExactly) {
   }
 }
 
+// The rows a terminal of 24 rows shows move up a row when the key line
+// comes on row 25 and down again: where the terminal is exactly 80 x 24 its
+// content is scrolled and the row that comes in drawn; anywhere else the
+// frame draws the moved rows; either way the rows shown are exact and
+// nothing outside changes.
+TEST(RendererTest, RowsMovedByAScrollShowExactly) {
+  ScreenImage keyLine = formScreen();
+  for (int column = 1; column <= kScreenColumns; ++column) keyLine.at(25, column) = Cell{' ', 0x43};
+  for (int key = 1; key <= 9; ++key) keyLine.at(25, 1 + (key - 1) * 8).character = '0' + key;
+  ScreenImage moved = keyLine;
+  std::copy(&keyLine.at(2, 1), keyLine.cells.data() + keyLine.cells.size(), moved.cells.data());
+  moved.cursor.row -= 1;
+  for (const Terminal& setup : allTerminals()) {
+    if (setup.terminal.rows != 24) continue;
+    Emulator emulator(setup.terminal);
+    TerminalView view;
+    emulator.feed(renderFrame(view, formScreen(), setup.render));
+    TerminalView unscrolled = view;
+    const std::size_t drawn = renderFrame(unscrolled, moved, setup.render).size();
+    const std::string up = renderFrame(view, moved, setup.render, 1);
+    emulator.feed(up);
+    expectShows(emulator, moved, setup.render, describe(setup) + " up");
+    const std::string down = renderFrame(view, formScreen(), setup.render, -1);
+    emulator.feed(down);
+    expectShows(emulator, formScreen(), setup.render, describe(setup) + " down");
+    if (setup.render.columns == kScreenColumns) {
+      EXPECT_LT(4 * up.size(), drawn) << describe(setup) << ::testing::PrintToString(up);
+      EXPECT_LT(4 * down.size(), drawn) << describe(setup) << ::testing::PrintToString(down);
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 // Every foreground on every background, blinking and steady.
 TEST(RendererTest, EveryColourIsThePcColourOrItsNearestStandIn) {
   ScreenImage image;
@@ -408,17 +411,27 @@ TEST(RendererTest, OneChangedDigitCostsAFewBytes) {
   expectShows(emulator, image, options, "digit");
 }
 
-// A blank shows only its background: blanks whose foreground or blink
-// changes are not sent again.
-TEST(RendererTest, BlanksThatDifferOnlyInForegroundOrBlinkCostNothing) {
+// A blank shows its background and its blink, never its foreground: blanks
+// whose foreground changes are not sent again, blanks whose blink changes
+// are, and the blink shows.
+TEST(RendererTest, BlanksThatDifferOnlyInForegroundCostNothingInBlinkTheyAreSent) {
   const RenderOptions options = exactTerminal();
   TerminalView view;
+  Emulator emulator;
   ScreenImage image = formScreen();
-  renderFrame(view, image, options);
+  emulator.feed(renderFrame(view, image, options));
   for (Cell& cell : image.cells) {
-    if (cell.character == ' ') cell.attribute = static_cast<std::uint8_t>(cell.attribute ^ 0x8F);
+    if (cell.character == ' ') cell.attribute = static_cast<std::uint8_t>(cell.attribute ^ 0x0F);
   }
   EXPECT_EQ(renderFrame(view, image, options), "");
+  ASSERT_EQ(image.at(22, 21).character, ' ');
+  for (const char* step : {"blink on", "blink off"}) {
+    for (int column = 21; column <= 24; ++column) image.at(22, column).attribute ^= 0x80;
+    const std::string frame = renderFrame(view, image, options);
+    EXPECT_FALSE(frame.empty()) << step;
+    emulator.feed(frame);
+    expectShows(emulator, image, options, step);
+  }
 }
 
 bool holdsErase(const std::string& bytes, std::string_view final) {
@@ -462,6 +475,81 @@ TEST(RendererTest, ErasesNeverReachPastColumn80NorLoseTheirColour) {
     }
     if (!c.holds.empty()) {
       EXPECT_TRUE(holdsErase(frame, c.holds)) << what;
+    }
+  }
+}
+
+std::size_t countOf(const std::string& bytes, std::string_view part) {
+  std::size_t count = 0;
+  for (auto at = bytes.find(part); at != std::string::npos; at = bytes.find(part, at + 1)) ++count;
+  return count;
+}
+
+// After a result the form comes back: the two result rows and all below
+// them are the form's white. Where the screen ends at row 25 one erase to
+// its end does it; in a taller window the erases stop at column 80.
+TEST(RendererTest, TheRedrawAfterAResultErasesToTheScreensEndWhereItEndsThere) {
+  const auto& screens = programScreens();
+  std::size_t result = 0;
+  while (result + 1 < screens.size() &&
+         testing::rowText(screens[result], 23).find("kilobytes)") == std::string::npos) {
+    ++result;
+  }
+  ASSERT_LT(result + 1, screens.size());
+  std::size_t exactBytes = 0;
+  for (const int rows : {25, 26, 30}) {
+    RenderOptions options = exactTerminal();
+    options.rows = rows;
+    Emulator emulator(EmulatorOptions{rows, kScreenColumns, true});
+    TerminalView view;
+    for (std::size_t step = 0; step <= result; ++step) {
+      emulator.feed(renderFrame(view, screens[step], options));
+    }
+    const std::string frame = renderFrame(view, screens[result + 1], options);
+    emulator.feed(frame);
+    expectShows(emulator, screens[result + 1], options, "redraw " + std::to_string(rows));
+    EXPECT_EQ(holdsErase(frame, "J"), rows == 25) << rows << ::testing::PrintToString(frame);
+    if (rows == 25) {
+      exactBytes = frame.size();
+    } else {
+      EXPECT_LT(exactBytes, frame.size()) << rows;
+    }
+  }
+}
+
+// Text on a band of colour (the form's rows): the band is erased once and
+// the text written over it, where that is shorter than erasing and
+// skipping each gap; a gap of one blank is written as it is.
+TEST(RendererTest, TextOnABandOfColourIsWrittenOverOneErase) {
+  struct Case {
+    const char* what;
+    int first, last;                                 // the band's columns
+    std::vector<std::pair<int, std::string>> texts;  // column, text
+    const char* erase;                               // the one erase, or none
+  };
+  const Case cases[] = {
+      {"a form row", 3, 77, {{20, "Users"}, {50, "[   8 ]"}}, "\x1b[75X"},
+      {"two words", 19, 24, {{20, "ab"}, {23, "cd"}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const RenderOptions options = exactTerminal();
+    ScreenImage image;
+    for (Cell& cell : image.cells) cell = Cell{' ', 0x70};
+    TerminalView view;
+    Emulator emulator;
+    emulator.feed(renderFrame(view, image, options));
+    for (int column = c.first; column <= c.last; ++column) image.at(12, column) = Cell{' ', 0x1E};
+    for (const auto& [column, text] : c.texts) {
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        image.at(12, column + static_cast<int>(i)).character = static_cast<std::uint8_t>(text[i]);
+      }
+    }
+    const std::string frame = renderFrame(view, image, options);
+    emulator.feed(frame);
+    expectShows(emulator, image, options, c.what);
+    EXPECT_EQ(countOf(frame, "X"), c.erase ? 1u : 0u) << c.what << ::testing::PrintToString(frame);
+    if (c.erase) {
+      EXPECT_NE(frame.find(c.erase), std::string::npos) << c.what;
     }
   }
 }
@@ -529,6 +617,31 @@ TEST(RendererTest, AsciiFramesHoldNoByteAbove127) {
   const std::string frame = renderFrame(view, everyCodeAndAttribute(), options);
   for (const char byte : frame) EXPECT_LT(static_cast<unsigned char>(byte), 0x80);
   EXPECT_EQ(cp437AsciiStandIn(205), '=');
+}
+
+// GNU screen's -bce entries say bce, but what screen erased with ECH comes
+// back as line-drawing characters: no erase is counted on there.
+TEST(RendererTest, BackgroundColourEraseIsCountedOnWhereTheEntrySaysSoButUnderGnuScreen) {
+  struct Case {
+    const char* term;
+    bool entryHasBce;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"xterm-256color", true, true},
+      {"tmux-256color", true, true},
+      {"linux", true, true},
+      {"screenplay", true, true},
+      {"screen-bce", true, false},
+      {"screen-256color-bce", true, false},
+      {"screen.xterm-256color", true, false},
+      {"screen", true, false},
+      {"screen", false, false},
+      {"xterm-256color", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(backgroundColourEraseUsable(c.term, c.entryHasBce), c.usable) << c.term;
+  }
 }
 
 TEST(RendererTest, CursorShapesMapOntoBlockUnderlineAndBar) {

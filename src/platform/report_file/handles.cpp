@@ -29,14 +29,20 @@ class InPlaceDevice final : public ReportFileHandle {
 };
 
 // The new content in a file of its own beside the old one, put in the old
-// one's place by a rename only when complete.
+// one's place by a rename only when complete; a new report is given its name
+// at once. The file stays locked until it is in place: a second descriptor
+// holds the lock while the one written is closed, so a report takes its
+// place only once its close has said all went well, and no name of it
+// exists unlocked for a cleaner to take.
 class ReplacementFile final : public ReportFileHandle {
  public:
-  ReplacementFile(Descriptor directory, std::string name, Descriptor fd, std::string temporary)
+  ReplacementFile(Descriptor directory, std::string name, Descriptor fd, std::string temporary,
+                  bool replacing)
       : directory_(std::move(directory)),
         name_(std::move(name)),
         fd_(std::move(fd)),
-        temporary_(std::move(temporary)) {}
+        temporary_(std::move(temporary)),
+        replacing_(replacing) {}
   ~ReplacementFile() override { abandon(); }
   DeviceStatus cut() override { return {}; }
   DeviceStatus writeBlock(std::span<const std::uint8_t> bytes) override {
@@ -44,31 +50,51 @@ class ReplacementFile final : public ReportFileHandle {
   }
   DeviceStatus commit() override {
     DeviceStatus status = syncFile(fd_.get());
-    if (status.ok() && temporary_.empty()) {
-      status = nameTemporary(directory_.get(), name_, fd_.get(), temporary_);
-    }
-    if (status.ok()) {
-      status = closeDescriptor(fd_);
-    }
-    if (status.ok() &&
-        sys::renameat(directory_.get(), temporary_.c_str(), directory_.get(), name_.c_str()) != 0) {
-      status = systemFailure(errno);
-    }
+    Descriptor lockHolder;
+    if (status.ok()) status = duplicate(fd_, lockHolder);
+    if (status.ok()) status = closeDescriptor(fd_);
+    if (status.ok()) status = putInPlace(lockHolder.get());
     if (status.ok()) temporary_.clear();
     abandon();
     return status;
   }
+  // The temporary name goes before the descriptors: it is never left
+  // unlocked.
   void abandon() noexcept override {
-    fd_.reset();
     if (!temporary_.empty()) sys::unlinkat(directory_.get(), temporary_.c_str(), 0);
     temporary_.clear();
+    fd_.reset();
   }
 
  private:
+  static DeviceStatus duplicate(const Descriptor& fd, Descriptor& copy) {
+    copy = Descriptor(sys::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    return copy.valid() ? DeviceStatus{} : systemFailure(errno);
+  }
+
+  DeviceStatus putInPlace(int fd) {
+    if (temporary_.empty() && !replacing_) {
+      const int error = linkFile(directory_.get(), fd, name_);
+      // Another program made the report meanwhile: this one replaces it.
+      if (error != EEXIST) return error == 0 ? DeviceStatus{} : systemFailure(error);
+    }
+    if (temporary_.empty()) {
+      if (DeviceStatus status = nameTemporary(directory_.get(), name_, fd, temporary_);
+          !status.ok()) {
+        return status;
+      }
+    }
+    if (sys::renameat(directory_.get(), temporary_.c_str(), directory_.get(), name_.c_str()) != 0) {
+      return systemFailure(errno);
+    }
+    return {};
+  }
+
   Descriptor directory_;
   std::string name_;
   Descriptor fd_;
   std::string temporary_;  // empty while the file has no name
+  bool replacing_;         // an old report is there to be replaced
 };
 
 // The file itself rewritten at the commit, its old content kept in memory
@@ -87,13 +113,7 @@ class RewrittenFile final : public ReportFileHandle {
     return {};
   }
   DeviceStatus commit() override {
-    DeviceStatus status = {};
-    if (whole_) {
-      status = rewrite(content_);
-      if (!status.ok()) rewrite(old_);
-    } else {
-      status = rewriteStart();
-    }
+    DeviceStatus status = whole_ ? rewriteWhole() : rewriteStart();
     const DeviceStatus closed = closeDescriptor(fd_);
     return status.ok() ? closed : status;
   }
@@ -122,10 +142,19 @@ class RewrittenFile final : public ReportFileHandle {
     return syncFile(fd_.get());
   }
 
+  // The new content, or the old one put back when that fails; a failure to
+  // put it back too is one of its own.
+  DeviceStatus rewriteWhole() {
+    const DeviceStatus status = rewrite(content_);
+    if (status.ok() || rewrite(old_).ok()) return status;
+    return DeviceCondition::OldContentLost;
+  }
+
   // Where only the start of a larger old file is kept: the new content is
   // written over that start and synced before the rest is cut off, so a
-  // failure up to the cut is mended by writing the start back. Only a sync
-  // failing after the cut cannot give the old file back.
+  // failure up to the cut is mended by writing the start back. A sync
+  // failing after the cut, or a start that cannot be written back, leaves
+  // the old file lost.
   DeviceStatus rewriteStart() {
     if (content_.size() > old_.size()) return DeviceCondition::OutOfMemory;
     const auto length = static_cast<off_t>(content_.size());
@@ -134,11 +163,12 @@ class RewrittenFile final : public ReportFileHandle {
     if (status.ok()) status = syncFile(fd_.get());
     if (status.ok() && sys::ftruncate(fd_.get(), length) != 0) status = systemFailure(errno);
     if (!status.ok()) {
-      writeBytes(fd_.get(), bytesOf(old_).first(content_.size()), 0);
-      syncFile(fd_.get());
-      return status;
+      const bool putBack = writeBytes(fd_.get(), bytesOf(old_).first(content_.size()), 0).ok() &&
+                           syncFile(fd_.get()).ok();
+      return putBack ? status : DeviceCondition::OldContentLost;
     }
-    return syncFile(fd_.get());
+    if (!syncFile(fd_.get()).ok()) return DeviceCondition::OldContentLost;
+    return {};
   }
 
   Descriptor fd_;
@@ -154,9 +184,10 @@ std::unique_ptr<ReportFileHandle> makeDeviceWriter(Descriptor fd) {
 }
 
 std::unique_ptr<ReportFileHandle> makeReplacement(Descriptor directory, std::string name,
-                                                  Descriptor fd, std::string temporary) {
+                                                  Descriptor fd, std::string temporary,
+                                                  bool replacing) {
   return std::make_unique<ReplacementFile>(std::move(directory), std::move(name), std::move(fd),
-                                           std::move(temporary));
+                                           std::move(temporary), replacing);
 }
 
 std::unique_ptr<ReportFileHandle> makeRewrite(Descriptor fd, std::string old, bool whole) {

@@ -15,9 +15,11 @@ namespace quobex {
 std::unique_ptr<ReportFileHandle> makeDeviceWriter(Descriptor fd);
 
 // The new content in a file of its own in the directory (unnamed when
-// `temporary` is empty), renamed over `name` by the commit.
+// `temporary` is empty), put in place of the report `name` by the commit:
+// renamed over the old one when `replacing`, else given the name at once.
 std::unique_ptr<ReportFileHandle> makeReplacement(Descriptor directory, std::string name,
-                                                  Descriptor fd, std::string temporary);
+                                                  Descriptor fd, std::string temporary,
+                                                  bool replacing);
 
 // The file itself rewritten at the commit; `old` is its content now, or
 // only the start of it when `whole` is false.

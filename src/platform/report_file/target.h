@@ -1,22 +1,30 @@
-// Where the command line's report goes: a file the user names, or standard
-// output. Both take the place of QUOBEX.TXT under the same output channel
-// and report writer as "File QUOBEX.TXT".
+// Where the command line's report goes: a file the user names, an open
+// descriptor a path names (/dev/stdout and its kin), or standard output.
+// Each takes the place of QUOBEX.TXT under the same output channel and report
+// writer as "File QUOBEX.TXT".
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/channel_device.h"
 
 namespace quobex {
 
+// The descriptor a path names: 0, 1 and 2 for /dev/stdin, /dev/stdout and
+// /dev/stderr, N for /dev/fd/N and /proc/self/fd/N; -1 for any other path.
+int descriptorNamedBy(std::string_view path);
+
 // Opens `path` through the machine's report files whatever name the channel
 // was opened on: the same replacement of the whole file and the same
 // failures as QUOBEX.TXT. A relative path is taken from the current
-// directory.
+// directory. A path that names an open descriptor is that descriptor,
+// written where it is and never replaced.
 class NamedReportFile : public FileSystem {
  public:
   NamedReportFile(FileSystem& files, std::string path);
-  // The channel resolves its own name against this; that name is not used.
+  // The directory the report file lies in; the channel's own name in it is
+  // not used.
   DeviceStatus currentDirectory(std::string& directory) override;
   FileOpening open(const std::string& channelPath) override;
 
@@ -25,12 +33,22 @@ class NamedReportFile : public FileSystem {
   std::string path_;
 };
 
-// Standard output as the report file: the bytes are written as they come;
-// what was written stays, as on a device.
-class StandardOutputReport : public FileSystem {
+// An open descriptor as the report file (standard output by default): the
+// bytes are written as they come, at the descriptor's own position (at the
+// end where it was opened for appending); what was written stays, as on a
+// device.
+class DescriptorReport : public FileSystem {
  public:
+  explicit DescriptorReport(int fd = 1) : fd_(fd) {}
+  // The current directory is not needed: the descriptor has no path.
   DeviceStatus currentDirectory(std::string& directory) override;
   FileOpening open(const std::string& channelPath) override;
+
+ private:
+  int fd_;
 };
+
+// `--report -`.
+using StandardOutputReport = DescriptorReport;
 
 }  // namespace quobex

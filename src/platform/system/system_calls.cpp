@@ -31,6 +31,9 @@ constexpr SystemCalls kMachineCalls{
     [](int fd, termios* modes) { return ::tcgetattr(fd, modes); },
     [](int fd, int when, const termios* modes) { return ::tcsetattr(fd, when, modes); },
     [](const char* path, struct stat* info) { return ::lstat(path, info); },
+    [](int directory, const char* path, struct stat* info, int flags) {
+      return ::fstatat(directory, path, info, flags);
+    },
     [](const char* path, char* buffer, size_t size) { return ::readlink(path, buffer, size); },
     [](char* buffer, size_t size) { return ::getcwd(buffer, size); },
     [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },

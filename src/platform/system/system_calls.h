@@ -32,6 +32,7 @@ struct SystemCalls {
   int (*tcgetattr)(int fd, termios* modes);
   int (*tcsetattr)(int fd, int when, const termios* modes);
   int (*lstat)(const char* path, struct stat* info);
+  int (*fstatat)(int directory, const char* path, struct stat* info, int flags);
   ssize_t (*readlink)(const char* path, char* buffer, size_t size);
   char* (*getcwd)(char* buffer, size_t size);
   int (*fcntl)(int fd, int command, int argument);
@@ -85,6 +86,9 @@ inline int tcsetattr(int fd, int when, const termios* modes) {
 inline void* dlopen(const char* file, int flags) { return systemCalls().dlopen(file, flags); }
 
 inline int lstat(const char* path, struct stat* info) { return systemCalls().lstat(path, info); }
+inline int fstatat(int directory, const char* path, struct stat* info, int flags) {
+  return systemCalls().fstatat(directory, path, info, flags);
+}
 inline ssize_t readlink(const char* path, char* buffer, size_t size) {
   return systemCalls().readlink(path, buffer, size);
 }

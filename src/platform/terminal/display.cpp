@@ -2,6 +2,7 @@
 
 #include <termios.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "console/text_screen.h"
 #include "platform/system/system_calls.h"
 #include "platform/system/write_all.h"
+#include "platform/terminal/shown_rows.h"
 
 namespace quobex {
 
@@ -54,18 +56,57 @@ bool setModes(int fd, const termios& modes) {
   return true;
 }
 
+// The fewest rows that show the screen: 24, since row 25 holds something to
+// see only while the function-key line is on, and then the rows shown move
+// up by one (shown_rows.h).
+constexpr int kFewestRows = kScreenRows - 1;
+
 // A terminal that does not tell its size (0 x 0) is taken to be large enough.
 bool largeEnough(TerminalSize size) {
   if (size.columns == 0 || size.rows == 0) return true;
-  return size.columns >= kScreenColumns && size.rows >= kScreenRows;
+  return size.columns >= kScreenColumns && size.rows >= kFewestRows;
+}
+
+// The text broken into lines of at most `width` characters at its spaces (a
+// word longer than that at the width), each ended by CR LF but the last.
+std::string wrappedAtSpaces(std::string_view text, std::size_t width) {
+  std::string out;
+  std::size_t lineLength = 0;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    std::string_view word = text.substr(0, space);
+    text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    while (!word.empty()) {
+      const std::size_t needed = (lineLength > 0 ? 1 : 0) + word.size();
+      if (lineLength > 0 && lineLength + needed > width) {
+        out += "\r\n";
+        lineLength = 0;
+        continue;
+      }
+      if (lineLength > 0) {
+        out += ' ';
+        ++lineLength;
+      }
+      const std::string_view part = word.substr(0, width - lineLength);
+      out += part;
+      lineLength += part.size();
+      word.remove_prefix(part.size());
+    }
+  }
+  return out;
 }
 
 }  // namespace
 
 std::string tooSmallMessage(TerminalSize size) {
-  return "QUOBEX needs a terminal of at least 80 columns and 25 rows.\r\nThis one has " +
-         std::to_string(size.columns) + " columns and " + std::to_string(size.rows) +
-         " rows: please make it larger.";
+  const std::string lines[] = {"QUOBEX needs a terminal of at least 80 columns and " +
+                                   std::to_string(kFewestRows) + " rows.",
+                               "This one has " + std::to_string(size.columns) + " columns and " +
+                                   std::to_string(size.rows) + " rows: please make it larger."};
+  // One column to spare: a terminal that wraps as soon as its last column is
+  // written would leave an empty row after a full line.
+  const auto width = static_cast<std::size_t>(std::max(1, size.columns - 1));
+  return wrappedAtSpaces(lines[0], width) + "\r\n" + wrappedAtSpaces(lines[1], width);
 }
 
 TerminalDisplay::TerminalDisplay(int fd, const TerminalDisplayOptions& options)
@@ -180,7 +221,11 @@ void TerminalDisplay::paint() {
     return;
   }
   keepOwnCursorShape();
-  std::string bytes = renderFrame(view_, *last_, render_);
+  const int firstRow = firstShownRow(*last_, size_.rows);
+  const int scrollBy = view_.contentKnown ? firstRow - shownFirstRow_ : 0;
+  shownFirstRow_ = firstRow;
+  std::string bytes =
+      renderFrame(view_, firstRow == 1 ? *last_ : shownFrom(*last_, firstRow), render_, scrollBy);
   if (bellPending_) {
     bytes += '\a';
     bellPending_ = false;

@@ -48,7 +48,8 @@ class TerminalDisplay final : public Display {
   // Resize measures it and paints again, End gives it back for good.
   void handle(TerminalEvent event);
   TerminalPhase phase() const { return phase_; }
-  // False while the terminal is too small and shows the message instead.
+  // False while the terminal is too small (below 80 x 24) and shows the
+  // message instead.
   bool screenShown() const;
   // The terminal answered the keyboard protocol query: switch on its
   // disambiguation, so that ESCAPE comes without a timeout.
@@ -76,6 +77,7 @@ class TerminalDisplay final : public Display {
   RenderOptions render_;
   TerminalSize size_;
   std::optional<ScreenImage> last_;
+  int shownFirstRow_ = 1;  // the image's row the terminal's top row shows
   termios programModes_{};
   TerminalPhase phase_ = TerminalPhase::Waiting;
   std::string ownCursorShape_;
@@ -84,7 +86,8 @@ class TerminalDisplay final : public Display {
   bool keyboardProtocol_ = false;
 };
 
-// The message a terminal below 80 x 25 shows instead of the screen.
+// The message a terminal below 80 x 24 shows instead of the screen, its
+// words kept whole on the terminal's rows.
 std::string tooSmallMessage(TerminalSize size);
 
 }  // namespace quobex

@@ -21,6 +21,8 @@ using Kind = Decoded::Kind;
 struct Step {
   std::size_t length = 0;
   Decoded result;  // Nothing: the bytes meant no key
+  // The rest of an overlong control string is to be skipped (or still is).
+  bool skipping = false;
 };
 
 Step needMore() { return Step{0, Decoded{Kind::NeedMore, {}}}; }
@@ -127,6 +129,12 @@ Step csiStep(std::string_view bytes, std::size_t start, bool alt) {
     const Step step = csiStep(canonical, 0, false);
     return Step{i + 2, step.result};
   }
+  // An X10 mouse report, ESC [ M and three bytes of any value.
+  constexpr std::size_t kMouseReportBytes = 3;
+  if (i < bytes.size() && bytes[i] == 'M') {
+    if (i + kMouseReportBytes >= bytes.size()) return needMore();
+    return dropped(i + 1 + kMouseReportBytes);
+  }
   const std::size_t parametersStart = i;
   while (i < bytes.size() && isParameterByte(byteAt(bytes, i))) ++i;
   const std::size_t intermediatesStart = i;
@@ -180,36 +188,88 @@ std::optional<Step> listedStep(std::string_view bytes,
   return std::nullopt;
 }
 
-// ESC P at the front: the answer to the cursor style question, ESC P 1 $ r
-// style SP q ESC \ (ESC P 0 $ r ESC \ where the terminal has none to tell),
-// or need more; nothing when the bytes start no such answer (ALT+P). The
-// terminal sends its answer in one piece: ESC P alone is ALT+P at once.
-std::optional<Step> cursorStyleAnswerStep(std::string_view bytes) {
-  constexpr std::string_view kStart = "$r";
-  constexpr std::string_view kEnd = "\x1b\\";
-  if (bytes.size() < 3) return std::nullopt;
-  if (bytes[2] != '0' && bytes[2] != '1') return std::nullopt;
-  for (std::size_t i = 0; i < kStart.size(); ++i) {
-    if (bytes.size() < 4 + i) return needMore();
-    if (bytes[3 + i] != kStart[i]) return std::nullopt;
+constexpr char kBell = 0x07;
+
+// The kind of control string ESC and `introducer` start, if any.
+std::optional<ControlStringKind> controlStringKind(char introducer) {
+  switch (introducer) {
+    case ']':
+      return ControlStringKind::Osc;
+    case 'P':
+      return ControlStringKind::Dcs;
+    case '_':
+      return ControlStringKind::Apc;
+    case '^':
+      return ControlStringKind::Pm;
+    case 'X':
+      return ControlStringKind::Sos;
+    default:
+      return std::nullopt;
   }
-  const std::size_t bodyStart = 3 + kStart.size();
-  const std::size_t end = bytes.find(kEnd, bodyStart);
-  if (end == std::string_view::npos) {
-    if (bytes.size() > kLongestSequence) return dropped(bytes.size());
-    return needMore();
-  }
-  const std::string_view body = bytes.substr(bodyStart, end - bodyStart);
-  const std::size_t length = end + kEnd.size();
-  if (bytes[2] != '1' || body.size() < 3 || body.substr(body.size() - 2) != " q") {
-    return dropped(length);
-  }
+}
+
+// The style in the answer to the cursor style question (DECRQSS for
+// DECSCUSR): the payload 1 $ r style SP q. Nothing for any other payload,
+// 0 $ r among them (the terminal has none to tell).
+std::optional<int> cursorStyleOf(std::string_view payload) {
+  constexpr std::string_view kStart = "1$r";
+  constexpr std::string_view kEnd = " q";
+  if (!payload.starts_with(kStart) || !payload.ends_with(kEnd)) return std::nullopt;
+  const std::string_view digits =
+      payload.substr(kStart.size(), payload.size() - kStart.size() - kEnd.size());
+  if (digits.empty() || digits.size() > 2) return std::nullopt;
   int style = 0;
-  for (const char c : body.substr(0, body.size() - 2)) {
-    if (c < '0' || c > '9' || style > 99) return dropped(length);
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
     style = style * 10 + (c - '0');
   }
-  return Step{length, Decoded{Kind::CursorStyle, {}, style}};
+  return style;
+}
+
+Step controlStringMeaning(ControlStringKind kind, std::string_view payload, std::size_t length) {
+  if (kind == ControlStringKind::Dcs) {
+    if (const auto style = cursorStyleOf(payload)) {
+      return Step{length, Decoded{Kind::CursorStyle, {}, *style}};
+    }
+  }
+  Decoded decoded{Kind::ControlString, {}, 0, ControlString{kind, std::string(payload)}};
+  return Step{length, std::move(decoded)};
+}
+
+// A control string at the front (ESC, the introducer, then bytes that
+// arrived with it), taken whole up to ST or BEL, whatever it holds. An ESC
+// other than that of ST inside it ends it unfinished: it is dropped and the
+// ESC starts afresh. One longer than the bound is dropped, and what is left
+// of it skipped.
+Step controlStringStep(std::string_view bytes, ControlStringKind kind) {
+  constexpr std::size_t kBodyStart = 2;
+  for (std::size_t i = kBodyStart; i < bytes.size(); ++i) {
+    if (bytes[i] == kBell) {
+      return controlStringMeaning(kind, bytes.substr(kBodyStart, i - kBodyStart), i + 1);
+    }
+    if (bytes[i] != kEsc) continue;
+    if (i + 1 >= bytes.size()) break;
+    if (bytes[i + 1] != '\\') return dropped(i);
+    return controlStringMeaning(kind, bytes.substr(kBodyStart, i - kBodyStart), i + 2);
+  }
+  if (bytes.size() - kBodyStart > kLongestControlString) {
+    Step skip = dropped(bytes.size());
+    skip.skipping = true;
+    return skip;
+  }
+  return needMore();
+}
+
+// Bytes in the rest of an overlong control string, up to and with its ST or
+// BEL; an ESC that starts anything else ends the skip and stays.
+Step skippedStringStep(std::string_view bytes) {
+  const std::size_t end = bytes.find_first_of(std::string_view("\x07\x1b", 2));
+  Step step = dropped(end == std::string_view::npos ? bytes.size() : end);
+  step.skipping = true;
+  if (end == std::string_view::npos) return step;
+  if (bytes[end] == kBell) return dropped(end + 1);
+  if (end + 1 >= bytes.size()) return end == 0 ? Step{0, Decoded{Kind::NeedMore, {}}, true} : step;
+  return dropped(bytes[end + 1] == '\\' ? end + 2 : end);
 }
 
 // Bytes starting with ESC.
@@ -227,8 +287,10 @@ Step escapeStep(std::string_view bytes, const Reading& reading) {
     start = 1;
     alt = true;
   }
-  if (!alt && bytes[1] == 'P') {
-    if (const auto answer = cursorStyleAnswerStep(bytes)) return *answer;
+  // A control string comes in one piece with its introducer: ESC and the
+  // introducer alone are ALT with that key.
+  if (const auto kind = controlStringKind(bytes[1]); kind && !alt && bytes.size() > 2) {
+    return controlStringStep(bytes, *kind);
   }
   if (bytes.size() < start + 3) {
     if (bytes[start + 1] == '[' || bytes[start + 1] == 'O') return needMore();
@@ -324,12 +386,15 @@ KeyDecoder::KeyDecoder(KeyDecoderSettings settings)
 Decoded KeyDecoder::next(int quietMs) {
   const Reading reading{charset_, listed_};
   const bool settle = quietMs >= escapeDelayMs_;
+  if (skippingString_ && settle) skippingString_ = false;
   while (!buffer_.empty()) {
-    const Step step = decodeStep(buffer_, settle, reading);
+    Step step = skippingString_ ? skippedStringStep(buffer_) : decodeStep(buffer_, settle, reading);
+    skippingString_ = step.skipping;
     if (step.result.kind == Kind::NeedMore) return step.result;
     buffer_.erase(0, step.length);
-    if (step.result.kind != Kind::Nothing) return step.result;
+    if (step.result.kind != Kind::Nothing) return std::move(step.result);
   }
+  if (skippingString_) return Decoded{Kind::NeedMore, {}};
   return Decoded{};
 }
 

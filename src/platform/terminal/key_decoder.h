@@ -11,6 +11,7 @@
 
 #include "console/key_source.h"
 #include "platform/terminal/capabilities.h"
+#include "platform/terminal/control_string.h"
 #include "platform/terminal/typed_charset.h"
 
 namespace quobex {
@@ -27,6 +28,9 @@ inline constexpr int kDefaultEscapeDelayMs = 100;
 int escapeDelayFromEnvironment(const char* value);
 // Longer escape sequences are thrown away unread.
 inline constexpr std::size_t kLongestSequence = 64;
+// A control string from the terminal (ESC ] ... ST and its like) longer than
+// this is skipped to its end without being kept.
+inline constexpr std::size_t kLongestControlString = 4096;
 
 struct Decoded {
   enum class Kind {
@@ -36,10 +40,12 @@ struct Decoded {
     KittyReply,        // the terminal answered the keyboard protocol query
     DeviceAttributes,  // the terminal answered the device attributes query
     CursorStyle,       // the terminal told its cursor style: `style`
+    ControlString,     // a whole control string: `string`, for whoever asked
   };
   Kind kind = Kind::Nothing;
   KeyPair key;
   int style = 0;  // DECSCUSR style, for CursorStyle
+  ControlString string{};
   friend bool operator==(const Decoded&, const Decoded&) = default;
 };
 
@@ -63,10 +69,17 @@ class KeyDecoder {
   void feed(std::string_view bytes) { buffer_.append(bytes); }
   // The next key or reply from the bytes fed so far. `quietMs` is the time
   // since the last bytes came: a held ESC older than the timeout is settled as
-  // the ESCAPE key. Sequences that mean no key are dropped on the way.
+  // the ESCAPE key. Sequences that mean no key are dropped on the way. A
+  // control string cut off by a quiet time that long is dropped.
   Decoded next(int quietMs);
-  std::size_t held() const { return buffer_.size(); }
-  void clear() { buffer_.clear(); }
+  // How much input is undecided: the bytes held, and one more while the rest
+  // of an overlong control string is being skipped (the skip too ends when
+  // the input has been quiet for the delay).
+  std::size_t held() const { return buffer_.size() + (skippingString_ ? 1 : 0); }
+  void clear() {
+    buffer_.clear();
+    skippingString_ = false;
+  }
   int escapeDelayMs() const { return escapeDelayMs_; }
 
   // A key string of the terminal's entry that the built-in table does not
@@ -82,6 +95,7 @@ class KeyDecoder {
   std::vector<ListedString> listed_;
   TypedCharset charset_;
   std::string buffer_;
+  bool skippingString_ = false;
 };
 
 }  // namespace quobex

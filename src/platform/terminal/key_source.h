@@ -1,24 +1,29 @@
-// Keys from the terminal: the bytes it sends, decoded into key pairs, with
-// the signals acted on between them. Waiting blocks in poll() on the
-// terminal and the signal pipe; it never spins.
+// Keys from the terminal: the bytes it sends, decoded into key pairs. Every
+// wait blocks in poll() on the terminal and the stop source, with the
+// deadline of a held ESC where there is one; it never spins. The signals
+// that are no stop are acted on during the wait: SIGINT from outside is
+// CTRL+BREAK, the terminal's own signals go to the hooks.
 #pragma once
 
-#include <chrono>
 #include <deque>
 #include <optional>
 
-#include "console/failure.h"
 #include "console/key_source.h"
+#include "platform/system/stop.h"
 #include "platform/terminal/key_decoder.h"
-#include "platform/terminal/signal_watch.h"
+#include "platform/terminal/lifecycle.h"
 
 namespace quobex {
 
 class TerminalKeySource final : public KeySource {
  public:
   // The hooks hear of resizes, stops and the terminal's answers; empty
-  // hooks: keys only.
-  TerminalKeySource(int fd, SignalWatch& signals, TerminalHooks hooks = {});
+  // hooks: keys only. The key source is the stop source's other-signal
+  // handler while it lives.
+  TerminalKeySource(int fd, StopSource& stop, TerminalHooks hooks = {});
+  ~TerminalKeySource() override;
+  TerminalKeySource(const TerminalKeySource&) = delete;
+  TerminalKeySource& operator=(const TerminalKeySource&) = delete;
 
   // Decodes with these settings (ESC delay, character set, the entry's key
   // strings) instead of the built-in ones.
@@ -26,32 +31,32 @@ class TerminalKeySource final : public KeySource {
 
   bool isRedirectedInput() const override { return false; }
   bool keyWaiting() override;
+  // False once a stop came, or the terminal is gone (posted as SIGHUP).
   bool waitForKey() override;
   std::optional<KeyPair> takeKey() override;
-  // Also keeps an end that a signal asks for meanwhile for the next wait:
-  // discarding runs on the way to an end of its own, which goes on.
   void discardWaiting() override;
 
  private:
-  // Waits up to `timeoutMs` (-1: no limit) for input or a signal, then takes
-  // in whatever came.
-  void pump(int timeoutMs);
+  // Waits for input until the deadline, then takes in whatever came.
+  void pump(Deadline deadline);
   void readTerminal();
   void decodeHeld();
   void acceptKey(KeyPair key);
   bool screenShown() const;
-  void actOnSignals();
+  void actOnSignal(int signal);
+  bool lookStands() const;
   int quietMs() const;
 
   int fd_;
-  SignalWatch& signals_;
+  StopSource& stop_;
   TerminalHooks hooks_;
-  std::optional<ProgramEnd> pendingEnd_;
   // Bytes read while the screen could not be shown are still held.
   bool typedUnseen_ = false;
   KeyDecoder decoder_;
   std::deque<KeyPair> keys_;
-  std::chrono::steady_clock::time_point lastInput_;
+  WaitClock::time_point lastInput_;
+  // When a look at the terminal last found nothing more to read.
+  WaitClock::time_point lookedEmpty_;
 };
 
 }  // namespace quobex

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "platform/terminal/control_string.h"
+
 namespace quobex {
 
 enum class TerminalEvent {
@@ -52,6 +54,8 @@ struct TerminalHooks {
   // False while the screen cannot be shown (the terminal is too small): the
   // keys typed then act unseen, so they are dropped.
   std::function<bool()> screenShown;
+  // Any other control string the terminal sent (the answer to a query).
+  std::function<void(const ControlString&)> controlStringReceived{};
 };
 
 }  // namespace quobex

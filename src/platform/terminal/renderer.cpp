@@ -25,6 +25,9 @@ constexpr std::size_t kUnsynchronizedMaximum = 256;
 
 bool blinks(int attribute) { return (attribute & 0x80) != 0; }
 int background(int attribute) { return attribute & 0x70; }
+// What a blank shows of its attribute: the background, and blink, which
+// some terminals show as a bright background. The foreground shows nowhere.
+int blankLook(int attribute) { return attribute & 0xF0; }
 
 void append(std::string& out, std::string_view separator, const std::string& part) {
   if (!out.empty()) out += separator;
@@ -76,40 +79,59 @@ std::string horizontalMove(int from, int to) {
 
 bool isBlank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
 
-// A blank shows only its background.
 bool looksAlike(const Cell& a, const Cell& b) {
-  if (isBlank(a) && isBlank(b)) return background(a.attribute) == background(b.attribute);
+  if (isBlank(a) && isBlank(b)) return blankLook(a.attribute) == blankLook(b.attribute);
   return a == b;
 }
 
 // Whether a shown cell looks the same written again in the pen `pen`.
 bool showsInPen(const Cell& cell, int pen) {
-  return isBlank(cell) ? background(cell.attribute) == background(pen) : cell.attribute == pen;
+  return isBlank(cell) ? blankLook(cell.attribute) == blankLook(pen) : cell.attribute == pen;
 }
 
-// The attribute most blank cells have: the colour to clear the screen in.
-int commonBlankAttribute(const ScreenImage& image) {
+// A blank an erase can make: erased cells take the pen's background, and
+// blink or not as the terminal chooses, so only steady blanks are erased.
+bool erasable(const Cell& cell) { return isBlank(cell) && !blinks(cell.attribute); }
+
+// The attribute most steady blank cells of the first `cells` have: the
+// colour to clear the screen in.
+int commonBlankAttribute(const ScreenImage& image, int cells) {
   std::array<int, 256> counts{};
-  for (const Cell& cell : image.cells) {
-    if (isBlank(cell)) ++counts[cell.attribute];
+  for (int i = 0; i < cells; ++i) {
+    if (erasable(image.cells[i])) ++counts[image.cells[i].attribute];
   }
   return static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
 }
 
-// The attribute of a screen of blanks in one background, or -1.
-int uniformBlankAttribute(const ScreenImage& image) {
+// The attribute of the first `cells` when they are steady blanks in one
+// background, or -1.
+int uniformBlankAttribute(const ScreenImage& image, int cells) {
   const int first = image.cells[0].attribute;
-  for (const Cell& cell : image.cells) {
-    if (!isBlank(cell) || background(cell.attribute) != background(first)) return -1;
+  for (int i = 0; i < cells; ++i) {
+    const Cell& cell = image.cells[i];
+    if (!erasable(cell) || background(cell.attribute) != background(first)) return -1;
   }
   return first;
+}
+
+// The rows of the image a terminal shows: all 25, or as many as it has.
+int shownRowsOf(const RenderOptions& options) {
+  return options.rows > 0 && options.rows < kScreenRows ? options.rows : kScreenRows;
 }
 
 class FrameWriter {
  public:
   FrameWriter(TerminalView& view, const ScreenImage& image, const RenderOptions& options)
-      : view_(view), image_(image), options_(options) {
+      : view_(view),
+        image_(image),
+        options_(options),
+        shownRows_(shownRowsOf(options)),
+        shownCells_(shownRows_ * kScreenColumns) {
     stale_.fill(!view.contentKnown);
+    if (view.unknownRow > 0) {
+      std::fill_n(stale_.begin() + index(view.unknownRow, 1), kScreenColumns, true);
+    }
+    view.unknownRow = 0;
   }
 
   std::string render() {
@@ -119,8 +141,9 @@ class FrameWriter {
       clearIfWholeScreenBlank();
     }
     findNextGlyphs();
+    findUniformTails();
     hideCursorIfWanted();
-    for (int row = 1; row <= kScreenRows; ++row) renderRow(row);
+    for (int row = 1; row <= shownRows_; ++row) renderRow(row);
     placeCursor();
     return std::move(out_);
   }
@@ -131,7 +154,10 @@ class FrameWriter {
     return stale_[i] || !looksAlike(view_.image.cells[i], image_.cells[i]);
   }
   bool exactWidth() const { return options_.columns == kScreenColumns; }
-  bool exactScreen() const { return exactWidth() && options_.rows == kScreenRows; }
+  // The terminal ends where the shown rows end: erases cannot spill.
+  bool exactScreen() const { return exactWidth() && options_.rows == shownRows_; }
+  // The cursor is shown where the program shows it and the terminal has its row.
+  bool cursorShown() const { return image_.cursor.visible && image_.cursor.row <= shownRows_; }
   bool clearsInColour() const { return options_.backgroundColourErase && exactScreen(); }
 
   // A terminal of the image's size that erases in colour is cleared in the
@@ -144,7 +170,7 @@ class FrameWriter {
       view_.pen = -1;
       return;
     }
-    clearInColour(commonBlankAttribute(image_));
+    clearInColour(commonBlankAttribute(image_, shownCells_));
   }
 
   void clearInColour(int attribute) {
@@ -158,10 +184,10 @@ class FrameWriter {
   // erase may cover the whole terminal.
   void clearIfWholeScreenBlank() {
     if (!clearsInColour()) return;
-    const int attribute = uniformBlankAttribute(image_);
+    const int attribute = uniformBlankAttribute(image_, shownCells_);
     if (attribute < 0) return;
     int changed = 0;
-    for (int i = 0; i < kCells; ++i) changed += differs(i) ? 1 : 0;
+    for (int i = 0; i < shownCells_; ++i) changed += differs(i) ? 1 : 0;
     if (changed >= kClearMinimum) clearInColour(attribute);
   }
 
@@ -169,27 +195,139 @@ class FrameWriter {
   // (-1 none): the pen a blank is written in may as well suit it.
   void findNextGlyphs() {
     int next = -1;
-    for (int i = kCells - 1; i >= 0; --i) {
+    lastChange_ = -1;
+    for (int i = shownCells_ - 1; i >= 0; --i) {
+      if (differs(i) && lastChange_ < 0) lastChange_ = i;
       if (differs(i) && !isBlank(image_.cells[i])) next = image_.cells[i].attribute;
       nextGlyph_[i] = next;
     }
   }
 
+  // For each cell, the look of the blanks from there to the end of the
+  // screen when they are all steady blanks of one look (-1 otherwise): there
+  // the rest of the screen may be erased at once.
+  void findUniformTails() {
+    int look = -1;
+    for (int i = shownCells_ - 1; i >= 0; --i) {
+      const Cell& cell = image_.cells[i];
+      const bool continues =
+          erasable(cell) && (i == shownCells_ - 1 || look == blankLook(cell.attribute));
+      look = continues ? blankLook(cell.attribute) : -1;
+      uniformTail_[i] = look;
+      if (look < 0) {
+        for (int j = i - 1; j >= 0; --j) uniformTail_[j] = -1;
+        break;
+      }
+    }
+  }
+
   void hideCursorIfWanted() {
-    if (!image_.cursor.visible && view_.cursorVisible != 0) {
+    if (!cursorShown() && view_.cursorVisible != 0) {
       out_ += "\x1b[?25l";
       view_.cursorVisible = 0;
     }
   }
 
-  void renderRow(int row) {
-    for (int column = 1; column <= kScreenColumns;) {
+  void renderRow(int row) { renderCells(row, 1, kScreenColumns, true); }
+
+  // Brings the changed cells of columns `first` to `last` up to date; returns
+  // the column after the last one covered. `trySpans`: where a run of
+  // blanks holds changed glyphs of its background, erasing the whole run
+  // first and writing the glyphs over it is tried too.
+  int renderCells(int row, int first, int last, bool trySpans) {
+    int column = first;
+    while (column <= last) {
       if (!differs(index(row, column))) {
         ++column;
         continue;
       }
-      column += renderChange(row, column);
+      const Span span = trySpans ? spanAt(row, column) : Span{};
+      column = span.last > 0 ? renderSpan(row, column, span) : column + renderChange(row, column);
     }
+    return column;
+  }
+
+  // Cells from a changed steady blank on that an erase in its look and the
+  // glyphs written over it can bring up to date: blanks of that look and
+  // changed glyphs on its background, up to the last changed one. None
+  // (last 0) without a glyph among them: a run of blanks alone is erased as
+  // it is.
+  struct Span {
+    int last = 0;
+    bool toRowEnd = false;  // every cell to column 80 belongs to it
+  };
+  Span spanAt(int row, int column) const {
+    const Cell& first = image_.cells[index(row, column)];
+    if (!options_.backgroundColourErase || !erasable(first)) return {};
+    const int look = blankLook(first.attribute);
+    Span span;
+    bool glyph = false;
+    int c = column;
+    for (; c <= kScreenColumns; ++c) {
+      const int i = index(row, c);
+      const Cell& cell = image_.cells[i];
+      const bool blank = erasable(cell) && blankLook(cell.attribute) == look;
+      const bool writtenOver =
+          !isBlank(cell) && background(cell.attribute) == background(look) && differs(i);
+      if (!blank && !writtenOver) break;
+      glyph = glyph || writtenOver;
+      if (differs(i)) span.last = c;
+    }
+    if (!glyph) return {};
+    span.toRowEnd = c > kScreenColumns && exactWidth();
+    return span;
+  }
+
+  // What the renderer knows of one row and the cursor, to try two ways.
+  struct RowState {
+    std::size_t bytes = 0;
+    int pen = -1, row = 0, column = 0;
+    bool wrapPending = false;
+    std::array<Cell, kScreenColumns> cells{};
+    std::array<bool, kScreenColumns> stale{};
+  };
+  RowState saveRow(int row) const {
+    RowState state{out_.size(), view_.pen, view_.row, view_.column, view_.wrapPending, {}, {}};
+    const int first = index(row, 1);
+    std::copy_n(view_.image.cells.begin() + first, kScreenColumns, state.cells.begin());
+    std::copy_n(stale_.begin() + first, kScreenColumns, state.stale.begin());
+    return state;
+  }
+  void restoreRow(int row, const RowState& state) {
+    view_.pen = state.pen;
+    view_.row = state.row;
+    view_.column = state.column;
+    view_.wrapPending = state.wrapPending;
+    const int first = index(row, 1);
+    std::copy(state.cells.begin(), state.cells.end(), view_.image.cells.begin() + first);
+    std::copy(state.stale.begin(), state.stale.end(), stale_.begin() + first);
+  }
+
+  // The span written cell by cell, and erased first then written: the
+  // erase is kept only where it is shorter, so that text stays in one piece
+  // where it costs the same.
+  int renderSpan(int row, int column, const Span& span) {
+    trying_ = true;
+    const RowState before = saveRow(row);
+    const int cellByCell = renderCells(row, column, span.last, false);
+    const std::string cellByCellBytes = out_.substr(before.bytes);
+    const RowState afterCellByCell = saveRow(row);
+    restoreRow(row, before);
+    out_.resize(before.bytes);
+    const int attribute = image_.cells[index(row, column)].attribute;
+    if (span.toRowEnd) {
+      erase(row, column, kScreenColumns - column + 1, attribute, "\x1b[K");
+    } else {
+      const int count = span.last - column + 1;
+      erase(row, column, count, attribute, sequence(count, 'X'));
+    }
+    const int erased = renderCells(row, column, span.last, false);
+    trying_ = false;
+    if (out_.size() - before.bytes < cellByCellBytes.size()) return erased;
+    restoreRow(row, afterCellByCell);
+    out_.resize(before.bytes);
+    out_ += cellByCellBytes;
+    return cellByCell;
   }
 
   // Brings the cell and perhaps a run of blanks after it up to date; returns
@@ -198,7 +336,11 @@ class FrameWriter {
   // only where the row ends at column 80.
   int renderChange(int row, int column) {
     const Cell& cell = image_.cells[index(row, column)];
-    if (isBlank(cell) && options_.backgroundColourErase) {
+    if (erasable(cell) && options_.backgroundColourErase && erasesToScreenEnd(row, column)) {
+      erase(row, column, shownCells_ - index(row, column), cell.attribute, "\x1b[J");
+      return kScreenColumns - column + 1;
+    }
+    if (erasable(cell) && options_.backgroundColourErase) {
       const int run = blankRun(row, column, cell.attribute);
       int changedRun = run;
       while (changedRun > 1 && !differs(index(row, column + changedRun - 1))) --changedRun;
@@ -224,6 +366,14 @@ class FrameWriter {
     return 1;
   }
 
+  // Whether the rest of the screen from this cell is blanks of its look and
+  // holds changes below this row, on a terminal whose screen ends there.
+  bool erasesToScreenEnd(int row, int column) const {
+    const int i = index(row, column);
+    return !trying_ && exactScreen() && lastChange_ > index(row, kScreenColumns) &&
+           uniformTail_[i] == blankLook(image_.cells[i].attribute);
+  }
+
   void erase(int row, int column, int count, int attribute, const std::string& bytes) {
     moveTo(row, column, false);
     setBlankPen(attribute, nextGlyph_[index(row, column)]);
@@ -233,12 +383,12 @@ class FrameWriter {
     }
   }
 
-  // Blanks in the background of `attribute`, whatever their foreground.
+  // Blanks that look like one of `attribute`, whatever their foreground.
   int blankRun(int row, int column, int attribute) const {
     int run = 0;
     while (column + run <= kScreenColumns) {
       const Cell& cell = image_.cells[index(row, column + run)];
-      if (!isBlank(cell) || background(cell.attribute) != background(attribute)) break;
+      if (!isBlank(cell) || blankLook(cell.attribute) != blankLook(attribute)) break;
       ++run;
     }
     return run;
@@ -325,16 +475,16 @@ class FrameWriter {
     view_.wrapPending = false;
   }
 
-  // A blank needs only its background: the pen keeps its foreground and
-  // blink when the background is already right. Otherwise the pen becomes
-  // that of the next glyph to be written when it has the same background, or
-  // changes only its background.
+  // A blank needs only its look: the pen keeps its foreground when the
+  // background and blink are already right. Otherwise the pen becomes that
+  // of the next glyph to be written when it looks the same on a blank, or
+  // changes only its background and blink.
   void setBlankPen(int attribute, int nextGlyph) {
-    if (view_.pen >= 0 && background(view_.pen) == background(attribute)) return;
-    if (nextGlyph >= 0 && background(nextGlyph) == background(attribute)) {
+    if (view_.pen >= 0 && blankLook(view_.pen) == blankLook(attribute)) return;
+    if (nextGlyph >= 0 && blankLook(nextGlyph) == blankLook(attribute)) {
       setPen(nextGlyph);
     } else if (view_.pen >= 0) {
-      setPen((view_.pen & ~0x70) | background(attribute));
+      setPen((view_.pen & 0x0F) | blankLook(attribute));
     } else {
       setPen(attribute);
     }
@@ -366,7 +516,7 @@ class FrameWriter {
 
   void placeCursor() {
     const DisplayCursor& cursor = image_.cursor;
-    if (!cursor.visible) return;
+    if (!cursorShown()) return;
     const int style = cursorStyleFor(cursor.startLine, cursor.stopLine);
     if (style != view_.cursorStyle) {
       out_ += control(std::to_string(style), " q");
@@ -382,12 +532,25 @@ class FrameWriter {
   TerminalView& view_;
   const ScreenImage& image_;
   const RenderOptions& options_;
+  const int shownRows_;
+  const int shownCells_;
   std::array<bool, kCells> stale_{};
   std::array<int, kCells> nextGlyph_{};
+  std::array<int, kCells> uniformTail_{};
+  int lastChange_ = -1;  // the last cell that differs at the start of the frame
+  bool trying_ = false;  // a span is being tried two ways: no erase past its row
   std::string out_;
 };
 
 }  // namespace
+
+bool backgroundColourEraseUsable(std::string_view term, bool entryHasBce) {
+  constexpr std::string_view kScreen = "screen";
+  const bool screen =
+      term.starts_with(kScreen) &&
+      (term.size() == kScreen.size() || term[kScreen.size()] == '-' || term[kScreen.size()] == '.');
+  return entryHasBce && !screen;
+}
 
 int cursorStyleFor(int startLine, int stopLine) {
   constexpr int kBlinkingBlock = 1, kBlinkingUnderline = 3, kBlinkingBar = 5;
@@ -396,10 +559,39 @@ int cursorStyleFor(int startLine, int stopLine) {
   return kBlinkingBar;
 }
 
-std::string renderFrame(TerminalView& view, const ScreenImage& image,
-                        const RenderOptions& options) {
+// What the terminal shows moved up (`by` 1) or down (-1) a row: a line feed
+// on the last row shown or a reverse index on the first. Only where the
+// terminal ends where the image and its rows shown end, so that nothing
+// outside them moves; elsewhere nothing is sent.
+std::string scrollShown(TerminalView& view, int by, const RenderOptions& options) {
+  const int rows = shownRowsOf(options);
+  if (by == 0 || !view.contentKnown || options.columns != kScreenColumns || options.rows != rows) {
+    return {};
+  }
+  Cell* first = &view.image.at(1, 1);
+  Cell* last = &view.image.at(rows, 1);
+  std::string out;
+  if (by > 0) {
+    out = absoluteMove(rows, 1) + "\n";
+    std::copy(first + kScreenColumns, last + kScreenColumns, first);
+    view.unknownRow = rows;
+    view.row = rows;
+  } else {
+    out = "\x1b[H\x1bM";
+    std::copy_backward(first, last, last + kScreenColumns);
+    view.unknownRow = 1;
+    view.row = 1;
+  }
+  view.column = 1;
+  view.wrapPending = false;
+  return out;
+}
+
+std::string renderFrame(TerminalView& view, const ScreenImage& image, const RenderOptions& options,
+                        int scrollBy) {
   const bool wholeScreen = !view.contentKnown;
-  std::string body = FrameWriter(view, image, options).render();
+  std::string body = scrollShown(view, scrollBy, options);
+  body += FrameWriter(view, image, options).render();
   view.image.cursor = image.cursor;
   view.image.border = image.border;
   if (!wholeScreen && body.size() <= kUnsynchronizedMaximum) return body;

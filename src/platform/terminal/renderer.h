@@ -22,9 +22,12 @@ struct RenderOptions {
   // Writing the last column leaves the cursor there until the next glyph,
   // which goes to column 1 of the next row (terminfo am and xenl).
   bool autoWrap = false;
-  // The terminal's size; 0 when it does not tell. Only a terminal exactly 80
-  // columns wide may be erased to the end of a row, and only one of exactly
-  // 80 x 25 cleared as a whole in colour.
+  // The terminal's size; 0 when it does not tell. A terminal of fewer than
+  // 25 rows shows that many rows of the image, from the top; nothing is
+  // written below them. Only a terminal exactly 80 columns wide may be erased
+  // to the end of a row, and only one that ends where the rows shown end
+  // (80 x 25, or 80 x 24 showing 24 rows) erased to its end or cleared as a
+  // whole in colour.
   int columns = 0;
   int rows = 0;
 };
@@ -40,11 +43,24 @@ struct TerminalView {
   int row = 0;               // terminal cursor; 0 unknown
   int column = 0;            // 81 just right of the image in a wider terminal
   bool wrapPending = false;  // at column 80, the next glyph wraps
+  int unknownRow = 0;        // a row scrolled in, whose cells are not known; 0 none
 };
 
 // The bytes for one frame (empty when the terminal already shows the image);
-// the view is updated to what the terminal shows afterwards.
-std::string renderFrame(TerminalView& view, const ScreenImage& image, const RenderOptions& options);
+// the view is updated to what the terminal shows afterwards. `scrollBy` 1
+// (-1): the image is mostly the last one moved up (down) a row, as when a
+// terminal of 24 rows starts (stops) showing row 25; where the terminal is
+// exactly as wide as the image and as tall as the rows shown, what it shows
+// is scrolled so, and only the row that comes in and the changes are drawn.
+std::string renderFrame(TerminalView& view, const ScreenImage& image, const RenderOptions& options,
+                        int scrollBy = 0);
+
+// Whether the terminal named `term`, whose entry says `entryHasBce`, erases
+// in the pen's background as far as the renderer may count on it. GNU screen
+// with "defbce on" (its -bce entries) sends the cells it erased with ECH to
+// the outer terminal as line-drawing characters (dotted boxes in many
+// fonts): there blanks are written, as under its other entries.
+bool backgroundColourEraseUsable(std::string_view term, bool entryHasBce);
 
 // The cursor style (DECSCUSR) for a shape given as start and stop scan lines:
 // a tall block is a block, a thin line at the bottom an underline, and a

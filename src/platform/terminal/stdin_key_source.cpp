@@ -1,29 +1,31 @@
 #include "platform/terminal/stdin_key_source.h"
 
-#include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "console/failure.h"
 #include "console/key_reader.h"
 #include "platform/system/system_calls.h"
+#include "platform/terminal/job_control.h"
 
 namespace quobex {
 
-StdinKeySource::StdinKeySource(int fd, SignalWatch* signals, TerminalHooks hooks, int terminal)
-    : fd_(fd), signals_(signals), terminal_(terminal), hooks_(std::move(hooks)) {}
+StdinKeySource::StdinKeySource(int fd, StopSource& stop, TerminalHooks hooks, int terminal)
+    : fd_(fd), stop_(stop), terminal_(terminal), hooks_(std::move(hooks)) {
+  stop_.setOtherSignal([this](int signal) { actOnTerminalSignal(signal, hooks_, stop_); });
+}
 
-void StdinKeySource::fill(int timeoutMs) {
+StdinKeySource::~StdinKeySource() { stop_.setOtherSignal({}); }
+
+void StdinKeySource::fill(Deadline deadline) {
   if (waiting() || ended_) return;
-  pollfd fds[3] = {
-      {fd_, POLLIN, 0}, {signals_ ? signals_->fd() : -1, POLLIN, 0}, {terminal_, 0, 0}};
-  const int ready = sys::poll(fds, 3, timeoutMs);
-  if (ready <= 0) return;
-  if (fds[1].revents & POLLIN) actOnSignals();
-  if (fds[2].revents & (POLLHUP | POLLERR)) stopOnSignal(SIGHUP);  // the terminal is gone
-  if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return;
+  pollfd watched[2] = {{fd_, POLLIN, 0}, {terminal_, 0, 0}};
+  if (!waitFor(std::span(watched, terminal_ >= 0 ? 2 : 1), stop_, deadline).ready()) return;
+  if (terminal_ >= 0 && (watched[1].revents & (POLLHUP | POLLERR)) != 0) {
+    stop_.post(SIGHUP);  // the terminal is gone
+    return;
+  }
+  if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return;
   char bytes[4096];
   const ssize_t n = sys::read(fd_, bytes, sizeof bytes);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -35,22 +37,19 @@ void StdinKeySource::fill(int timeoutMs) {
   next_ = 0;
 }
 
-// With redirected input SIGINT is no key: it ends the program like SIGTERM.
-void StdinKeySource::actOnSignals() {
-  for (const int signal : signals_->take()) {
-    if (signal == SIGINT) stopOnSignal(signal);
-    actOnSignal(signal, hooks_);
-  }
-}
-
 bool StdinKeySource::keyWaiting() {
-  fill(0);
-  return waiting();
+  if (stop_.take() != 0) return false;
+  fill(WaitClock::now());
+  return waiting() && stop_.take() == 0;
 }
 
 bool StdinKeySource::waitForKey() {
-  while (!waiting() && !ended_) fill(-1);
-  return waiting();
+  for (;;) {
+    if (stop_.take() != 0) return false;
+    if (waiting()) return true;
+    if (ended_) return false;
+    fill(kNoDeadline);
+  }
 }
 
 std::optional<KeyPair> StdinKeySource::takeKey() {

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "console/utf8.h"
+
 namespace quobex {
 
 namespace {
@@ -13,27 +15,11 @@ unsigned char byteAt(std::string_view bytes, std::size_t i) {
   return static_cast<unsigned char>(bytes[i]);
 }
 
-std::size_t utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 // A UTF-8 character at the front: nothing when the bytes are not UTF-8.
 std::optional<TypedCharset::Character> utf8At(std::string_view bytes) {
-  const std::size_t length = utf8Length(byteAt(bytes, 0));
-  if (length == 0) return std::nullopt;
-  char32_t codePoint = byteAt(bytes, 0) & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return TypedCharset::Character{0, 0};
-    if ((byteAt(bytes, i) & 0xC0) != 0x80) return std::nullopt;
-    codePoint = (codePoint << 6) | (byteAt(bytes, i) & 0x3F);
-  }
-  // An overlong form (a character in more bytes than it needs) is no UTF-8.
-  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (codePoint < kSmallest[length] || codePoint > 0x10FFFF) return std::nullopt;
-  return TypedCharset::Character{codePoint, length};
+  const auto character = utf8CharacterAt(bytes);
+  if (!character) return std::nullopt;
+  return TypedCharset::Character{character->codePoint, character->length};
 }
 
 bool isUtf8Name(const std::string& name) {
