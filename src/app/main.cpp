@@ -159,11 +159,7 @@ int runAnswerOnMachine(const CommandLine& command, const CommandStreams& streams
     }
     customerName = std::move(converted.text);
   }
-  if (command.print && !command.printDestination.empty()) {
-    // CUPS takes the user's default destination from LPDEST first.
-    ::setenv("LPDEST", command.printDestination.c_str(), 1);
-  }
-  MachineDevices devices = makeMachineDevices(run);
+  MachineDevices devices = makeMachineDevices(run, command.printDestination);
   NamedReportFile namedFile(*devices.files, command.reportFile.value_or(""));
   return runAnswer(command, customerName, {*devices.printers, namedFile}, streams);
 }

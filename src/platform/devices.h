@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/channel_device.h"
 #include "platform/run_context.h"
@@ -11,12 +12,14 @@
 namespace quobex {
 
 struct MachineDevices {
-  std::unique_ptr<PrinterPort> printers;  // the CUPS default destination
+  std::unique_ptr<PrinterPort> printers;  // a CUPS destination
   std::unique_ptr<FileSystem> files;      // report files, replaced whole
 };
 
-MachineDevices makeMachineDevices(RunContext& context);
+// The printers print on the destination named, or on the user's default
+// when none is.
+MachineDevices makeMachineDevices(RunContext& context, std::string printDestination = {});
 // The same for a stop of the caller's own (tests).
-MachineDevices makeMachineDevices(StopSource& stop);
+MachineDevices makeMachineDevices(StopSource& stop, std::string printDestination = {});
 
 }  // namespace quobex

@@ -66,6 +66,8 @@ Machine openMachine(RunContext& context) {
   Machine machine;
   machine.flags = readConsoleFlags();
   machine.terminal = FileDescriptor(openTerminal());
+  if (machine.terminal.get() >= 0)
+    machine.terminalHangUp = HangUpWatch(stop, machine.terminal.get());
   // Keys from standard input take SIGINT as an end, the terminal's as a key.
   stop.setEndsProgram(SIGINT, machine.terminal.get() < 0 || !machine.flags.inputIsConsole);
   if (machine.terminal.get() < 0) {

@@ -15,6 +15,7 @@
 #include "console/display.h"
 #include "console/key_source.h"
 #include "platform/run_context.h"
+#include "platform/system/stop.h"
 #include "platform/terminal/console_flags.h"
 #include "platform/terminal/tty.h"
 
@@ -23,6 +24,9 @@ namespace quobex {
 struct Machine {
   // Declared in the order they are set up; they go in the reverse order.
   FileDescriptor terminal;
+  // Every wait ends as on SIGHUP once the terminal is gone, a wait for the
+  // print spooler too; given up before the terminal is closed.
+  HangUpWatch terminalHangUp;
   std::unique_ptr<Display> display;
   std::unique_ptr<KeySource> keys;
   ConsoleFlags flags;

@@ -1,5 +1,7 @@
 #include "console/output_channel.h"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "console/failure.h"
 #include "support/channel_fakes.h"
 
 namespace quobex {
@@ -407,6 +410,24 @@ TEST_F(ChannelTest, PrinterFaultsWhileWritingAndClosing) {
   channels.openChannel("lpt1:", 1);
   channels.selectChannel(1);
   EXPECT_EQ(failureOf([&] { channels.writeItem("x", ItemEnding::Stay); }), 68);
+}
+
+// A printer whose close ends the program (a stop while it waits for its
+// spooler): at the program's end, closing all channels goes on quietly.
+TEST(ChannelEnd, PrinterCloseThatEndsTheProgramIsQuietAtTheEnd) {
+  struct EndingHandle : PrinterHandle {
+    DeviceStatus writeByte(std::uint8_t) override { return {}; }
+    DeviceStatus close() override { stopOnSignal(SIGTERM); }
+  };
+  struct EndingPort : PrinterPort {
+    PrinterOpening open(int) override { return {std::make_unique<EndingHandle>(), {}}; }
+  };
+  EndingPort printers;
+  FakeFileSystem files;
+  OutputChannels channels(printers, files);
+  channels.openChannel("lpt1:", 1);
+  channels.closeAllChannels();
+  EXPECT_FALSE(channels.isOpen(1));
 }
 
 // A full disk at the first write-out: the file is given up at once, keeping

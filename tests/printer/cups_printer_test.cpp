@@ -3,6 +3,7 @@
 // makes a PDF of it, and the spooler's faults become their failures.
 #include <cups/cups.h>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "support/channel_fakes.h"
 #include "support/expected_report.h"
 #include "support/file_bytes.h"
+#include "support/spooler_jobs.h"
 
 namespace quobex {
 namespace {
@@ -54,10 +56,16 @@ std::string pdfText(const fs::path& pdf) {
   return content;
 }
 
-// The failure the report ends with on the printer, 0 when it is written.
-int printReport(const std::string& customer) {
+// The stop of a test: SIGTERM posted into it stops the printer's waits.
+struct TestStop {
+  TestStop() {
+    stop.setEndsProgram([](int signal) { return signal == SIGTERM; });
+  }
   StopSource stop;
-  CupsPrinterPort printers(stop);
+};
+
+// The failure the report ends with on the printers, 0 when it is written.
+int printOn(PrinterPort& printers, const std::string& customer) {
   testing::FakeFileSystem files;
   OutputChannels channels(printers, files);
   const ServerProfile profile;
@@ -69,6 +77,13 @@ int printReport(const std::string& customer) {
     return end.number;
   }
   return 0;
+}
+
+// The same on the destination given, else the default.
+int printReport(const std::string& customer, const std::string& destination = {}) {
+  TestStop test;
+  CupsPrinterPort printers(test.stop, destination);
+  return printOn(printers, customer);
 }
 
 // The bytes the channel hands to a printer for the report.
@@ -118,13 +133,10 @@ TEST_F(CupsPrinterTest, JobCarriesExactlyTheReport) {
   if (jobDirectory.empty()) GTEST_SKIP() << "QUOBEX_PRINTER_JOBS is not set";
   for (const char* queue : {"", "quobex-owned"}) {
     SCOPED_TRACE(*queue ? queue : "the default destination");
-    if (*queue != '\0') {
-      if (!queueExists(queue)) continue;
-      useQueue(queue);
-    }
+    if (*queue != '\0' && !queueExists(queue)) continue;
     const std::string tag = "Job test " + std::to_string(getpid()) + queue;
     const std::string customer = tag + " M\x81ller";
-    ASSERT_EQ(printReport(customer), 0);
+    ASSERT_EQ(printReport(customer, queue), 0);
     std::string expected = testing::expectedStartReport(customer);
     ASSERT_EQ(channelBytes(customer), expected);
     expected.replace(expected.find('\x81'), 1, "\xc3\xbc");
@@ -142,8 +154,7 @@ TEST_F(CupsPrinterTest, PdfPrinterMakesAPdfOfTheReport) {
   if (user == nullptr) GTEST_SKIP() << "the requesting user has no home for its PDF files";
   const fs::path output = fs::path(user->pw_dir) / "PDF";
   const auto started = fs::file_time_type::clock::now() - std::chrono::seconds(1);
-  useQueue("quobex-pdf");
-  ASSERT_EQ(printReport("PDF test"), 0);
+  ASSERT_EQ(printReport("PDF test", "quobex-pdf"), 0);
   const auto pdf = waitForFile(output, [&](const fs::path& path) {
     const std::string content = fileBytes(path);
     return path.extension() == ".pdf" && fs::last_write_time(path) >= started &&
@@ -177,10 +188,9 @@ TEST_F(CupsPrinterTest, SpoolerFaultsBecomeTheirFailures) {
       {"no-such-queue", 68},
   };
   for (const Case& c : cases) {
-    useQueue(c.queue);
     const std::string user = cupsUser();
     if (c.user != nullptr) cupsSetUser(c.user);
-    EXPECT_EQ(printReport("Fault test"), c.failure) << c.queue;
+    EXPECT_EQ(printReport("Fault test", c.queue), c.failure) << c.queue;
     cupsSetUser(user.c_str());
   }
 }
@@ -192,12 +202,16 @@ TEST_F(CupsPrinterTest, JobThatFailsAfterTheSpoolerTookItIsAFailure) {
     const char* queue;
     int failure;
   };
-  const Case cases[] = {{"quobex-error", 25}, {"quobex-paper-out", 27}, {"quobex-slow", 0}};
+  // quobex-owned-error tells a job's state only to its owner, who must say
+  // who he is.
+  const Case cases[] = {{"quobex-error", 25},
+                        {"quobex-paper-out", 27},
+                        {"quobex-slow", 0},
+                        {"quobex-owned-error", 25}};
   for (const Case& c : cases) {
     if (!queueExists(c.queue)) GTEST_SKIP() << "no queue " << c.queue << " on the test spooler";
-    useQueue(c.queue);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(printReport("Failing printer"), c.failure) << c.queue;
+    EXPECT_EQ(printReport("Failing printer", c.queue), c.failure) << c.queue;
     const auto took = std::chrono::steady_clock::now() - started;
     // Generous margins: the machine may be loaded.
     EXPECT_LT(took, kJobFollowBound + std::chrono::seconds(2)) << c.queue;
@@ -213,6 +227,83 @@ TEST_F(CupsPrinterTest, NoLibcupsIsDeviceUnavailable) {
   sys::SystemCallsOverride calls;
   calls.calls().dlopen = [](const char*, int) -> void* { return nullptr; };
   EXPECT_EQ(printReport("No library"), 68);
+}
+
+// A libcups that lacks a function the printer needs is no printer either,
+// and is looked for once, not again at every report.
+TEST_F(CupsPrinterTest, IncompleteLibcupsIsLookedForOnce) {
+  static int openings = 0;
+  openings = 0;
+  sys::SystemCallsOverride calls;
+  calls.calls().dlopen = [](const char*, int flags) -> void* {
+    ++openings;
+    return sys::realSystemCalls().dlopen("libc.so.6", flags);  // none of libcups' functions
+  };
+  TestStop test;
+  CupsPrinterPort printers(test.stop, "quobex-save");
+  EXPECT_EQ(printOn(printers, "Incomplete library"), 68);
+  EXPECT_EQ(printOn(printers, "Incomplete library"), 68);
+  EXPECT_EQ(openings, 1);
+}
+
+// The destination the command names is the one printed on, whatever the
+// user's default; none named, the default is looked for (LPDEST first).
+TEST_F(CupsPrinterTest, NamedDestinationComesBeforeTheUsersDefault) {
+  if (!queueExists("quobex-stopped")) GTEST_SKIP() << "no queue quobex-stopped";
+  useQueue("quobex-stopped");
+  EXPECT_EQ(printReport("Named destination", "quobex-save"), 0);
+  EXPECT_EQ(printReport("Default destination"), 24);
+}
+
+// A job opened on the printer, with a line of the report written.
+std::unique_ptr<PrinterHandle> openedJob(CupsPrinterPort& printers) {
+  PrinterOpening opening = printers.open(1);
+  EXPECT_TRUE(opening.status.ok());
+  if (!opening.handle) return nullptr;
+  for (const char c : std::string_view("A report cut short\r\n")) {
+    EXPECT_TRUE(opening.handle->writeByte(static_cast<std::uint8_t>(c)).ok());
+  }
+  return std::move(opening.handle);
+}
+
+// A queue no other test prints on: no new job may appear there.
+constexpr const char* kUnusedQueue = "quobex-unused";
+
+// A stop that comes while the report is written ends the program at the
+// close, which sends nothing: the close does not pass for a printed report
+// and no job is left on the spooler.
+TEST_F(CupsPrinterTest, StopBeforeTheCloseEndsTheProgramAndLeavesNoJob) {
+  if (!queueExists(kUnusedQueue)) GTEST_SKIP() << "no queue " << kUnusedQueue;
+  const int last = testing::lastReportJob(kUnusedQueue);
+  TestStop test;
+  CupsPrinterPort printers(test.stop, kUnusedQueue);
+  std::unique_ptr<PrinterHandle> job = openedJob(printers);
+  ASSERT_TRUE(job);
+  test.stop.post(SIGTERM);
+  try {
+    const DeviceStatus closed = job->close();
+    ADD_FAILURE() << "the close returned, ok: " << closed.ok();
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.cause, EndCause::Signal);
+    EXPECT_EQ(end.signal, SIGTERM);
+  }
+  EXPECT_EQ(testing::lastReportJob(kUnusedQueue), last);
+}
+
+// Once the program's end is under way (the stop was taken), closing a job
+// still open, as the end does, sends nothing and reports no success, and
+// throws nothing into the end.
+TEST_F(CupsPrinterTest, CloseWhileTheEndIsUnderWaySendsNothing) {
+  if (!queueExists(kUnusedQueue)) GTEST_SKIP() << "no queue " << kUnusedQueue;
+  const int last = testing::lastReportJob(kUnusedQueue);
+  TestStop test;
+  CupsPrinterPort printers(test.stop, kUnusedQueue);
+  std::unique_ptr<PrinterHandle> job = openedJob(printers);
+  ASSERT_TRUE(job);
+  test.stop.post(SIGTERM);
+  ASSERT_EQ(test.stop.take(), SIGTERM);
+  EXPECT_FALSE(job->close().ok());
+  EXPECT_EQ(testing::lastReportJob(kUnusedQueue), last);
 }
 
 // Without LPDEST or PRINTER the default set with lpoptions is the

@@ -5,18 +5,26 @@
 //   drop   lets nothing pass either way,
 //   close  closes every connection, new ones at once,
 //   refuse answers that one request itself with 503 Service Unavailable,
-//          and passes everything else.
+//          and passes everything else;
+// and, MILLISECONDS given, it passes everything but slows the answers down:
+//   pause-head  pauses once for that long inside the answer's status line,
+//   pause-body  pauses once for that long inside the answer's IPP message,
+//   dribble     passes every answer from then on a byte at a time, that long
+//               after each byte.
 // Connections stay open (silent) unless closed. It prints "ready" once it
 // listens and "triggered" when the operation comes, and ends by itself after
 // two minutes.
-//   quobex_ipp_proxy LISTEN-SOCKET SPOOLER-SOCKET MODE OPERATION
-// OPERATION is the IPP operation number (decimal or 0x hex), or "any".
+//   quobex_ipp_proxy LISTEN-SOCKET SPOOLER-SOCKET MODE OPERATION [MILLISECONDS]
+// OPERATION is an IPP operation number (decimal or 0x hex), several joined by
+// commas, or "any".
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,13 +34,24 @@
 
 namespace {
 
-enum class Mode { Mute, Drop, Close, Refuse };
+using Clock = std::chrono::steady_clock;
+
+enum class Mode { Mute, Drop, Close, Refuse, PauseHead, PauseBody, Dribble };
 
 struct Settings {
   std::string listen;
   std::string upstream;
   Mode mode = Mode::Mute;
-  long operation = -1;  // -1: any
+  std::vector<long> operations;  // empty: any
+  std::chrono::milliseconds delay{0};
+
+  bool triggeredBy(long operation) const {
+    return operations.empty() ||
+           std::find(operations.begin(), operations.end(), operation) != operations.end();
+  }
+  bool slowsAnswers() const {
+    return mode == Mode::PauseHead || mode == Mode::PauseBody || mode == Mode::Dribble;
+  }
 };
 
 bool triggered = false;
@@ -133,6 +152,15 @@ struct Connection {
   std::string held;  // the current request's bytes until its operation is known
   bool decided = false;
   bool refusing = false;  // the current request is answered here
+  // Slowed answers: the bytes still to pass, and when the next may go.
+  std::string toClient;
+  Clock::time_point nextSend;
+  bool upstreamClosed = false;
+  // The pause still to come in the answer after the trigger, and that
+  // answer's bytes so far.
+  bool pauseDue = false;
+  std::string answer;
+  std::size_t answerPassed = 0;
 };
 
 int connectTo(const std::string& path) {
@@ -175,13 +203,71 @@ void closeConnection(Connection& connection) {
   connection.client = connection.upstream = -1;
 }
 
-void trigger(const Settings& settings, std::vector<Connection>& connections) {
+void trigger(const Settings& settings, Connection& asking, std::vector<Connection>& connections) {
   triggered = true;
   std::printf("triggered\n");
   std::fflush(stdout);
   if (settings.mode == Mode::Close) {
     for (Connection& connection : connections) closeConnection(connection);
   }
+  asking.pauseDue = settings.mode == Mode::PauseHead || settings.mode == Mode::PauseBody;
+}
+
+// Where in the answer after the trigger the pause comes: inside the status
+// line, or inside the IPP message after the headers; npos until known.
+std::size_t pausePoint(const Settings& settings, const Connection& connection) {
+  if (settings.mode == Mode::PauseHead) return 12;
+  const std::size_t headersEnd = connection.answer.find("\r\n\r\n");
+  return headersEnd == std::string::npos ? headersEnd : headersEnd + 4 + 10;
+}
+
+// Passes on the slowed bytes that are due; closes the client once the
+// spooler has closed and all is passed.
+void passSlowedBytes(const Settings& settings, Connection& connection, Clock::time_point now) {
+  while (!connection.toClient.empty() && now >= connection.nextSend && connection.client >= 0) {
+    std::size_t count = settings.mode == Mode::Dribble ? 1 : connection.toClient.size();
+    std::size_t pauseAt = std::string::npos;
+    if (connection.pauseDue) {
+      pauseAt = pausePoint(settings, connection);
+      if (pauseAt == std::string::npos) return;
+      count = std::min(count, pauseAt - connection.answerPassed);
+    }
+    sendAll(connection.client, std::string_view(connection.toClient).substr(0, count));
+    connection.toClient.erase(0, count);
+    connection.answerPassed += count;
+    if (connection.pauseDue && connection.answerPassed == pauseAt) {
+      connection.pauseDue = false;
+      connection.nextSend = now + settings.delay;
+    } else if (settings.mode == Mode::Dribble) {
+      connection.nextSend = now + settings.delay;
+    }
+  }
+  if (connection.toClient.empty() && connection.upstreamClosed) closeConnection(connection);
+}
+
+// Bytes from the spooler, passed on at once or slowed down.
+void fromSpooler(const Settings& settings, Connection& connection, std::string_view bytes) {
+  if (!triggered || !settings.slowsAnswers()) {
+    sendAll(connection.client, bytes);
+    return;
+  }
+  if (connection.pauseDue) connection.answer.append(bytes);
+  connection.toClient.append(bytes);
+  passSlowedBytes(settings, connection, Clock::now());
+}
+
+// How long the poll may wait: until the next slowed byte is due.
+int pollTimeout(const std::vector<Connection>& connections) {
+  int timeout = -1;
+  const auto now = Clock::now();
+  for (const Connection& connection : connections) {
+    if (connection.toClient.empty()) continue;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(connection.nextSend - now).count();
+    const int wait = static_cast<int>(std::max<long>(left, 0));
+    timeout = timeout < 0 ? wait : std::min(timeout, wait);
+  }
+  return timeout;
 }
 
 // Bytes from a client: a request is held until its operation is known, then
@@ -199,8 +285,8 @@ void fromClient(const Settings& settings, Connection& connection, std::string_vi
       connection.held += byte;
       if (known) {
         const long operation = connection.parser.operation();
-        if (!triggered && (settings.operation < 0 || operation == settings.operation)) {
-          trigger(settings, connections);
+        if (!triggered && settings.triggeredBy(operation)) {
+          trigger(settings, connection, connections);
           if (settings.mode == Mode::Refuse) connection.refusing = true;
           if (settings.mode == Mode::Drop || settings.mode == Mode::Close) return;
         }
@@ -223,8 +309,11 @@ void fromClient(const Settings& settings, Connection& connection, std::string_vi
 }
 
 Settings readSettings(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s LISTEN SPOOLER mute|drop|close|refuse OPERATION|any\n",
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr,
+                 "usage: %s LISTEN SPOOLER "
+                 "mute|drop|close|refuse|pause-head|pause-body|dribble OPERATION|any "
+                 "[MILLISECONDS]\n",
                  argv[0]);
     std::exit(2);
   }
@@ -232,12 +321,22 @@ Settings readSettings(int argc, char** argv) {
   settings.listen = argv[1];
   settings.upstream = argv[2];
   const std::string mode = argv[3];
-  settings.mode = mode == "drop"     ? Mode::Drop
-                  : mode == "close"  ? Mode::Close
-                  : mode == "refuse" ? Mode::Refuse
-                                     : Mode::Mute;
-  const std::string operation = argv[4];
-  settings.operation = operation == "any" ? -1 : std::strtol(operation.c_str(), nullptr, 0);
+  settings.mode = mode == "drop"         ? Mode::Drop
+                  : mode == "close"      ? Mode::Close
+                  : mode == "refuse"     ? Mode::Refuse
+                  : mode == "pause-head" ? Mode::PauseHead
+                  : mode == "pause-body" ? Mode::PauseBody
+                  : mode == "dribble"    ? Mode::Dribble
+                                         : Mode::Mute;
+  const std::string operations = argv[4];
+  for (std::size_t start = 0; operations != "any";) {
+    const std::size_t comma = operations.find(',', start);
+    const std::string number = operations.substr(start, comma - start);
+    settings.operations.push_back(std::strtol(number.c_str(), nullptr, 0));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (argc == 6) settings.delay = std::chrono::milliseconds(std::strtol(argv[5], nullptr, 10));
   return settings;
 }
 
@@ -257,7 +356,10 @@ int main(int argc, char** argv) {
       fds.push_back({connection.client, POLLIN, 0});
       fds.push_back({connection.upstream, POLLIN, 0});
     }
-    if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+    if (::poll(fds.data(), fds.size(), pollTimeout(connections)) < 0) continue;
+    for (Connection& connection : connections) {
+      passSlowedBytes(settings, connection, Clock::now());
+    }
     if (fds[0].revents & POLLIN) {
       Connection connection;
       connection.client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -287,10 +389,12 @@ int main(int argc, char** argv) {
         if (n <= 0) {
           ::close(connection.upstream);
           connection.upstream = -1;
-          // The spooler closed: the client hears of it unless all is silent.
-          if (!silent(settings)) closeConnection(connection);
+          connection.upstreamClosed = true;
+          // The spooler closed: the client hears of it unless all is silent,
+          // once it has what came before.
+          if (!silent(settings) && connection.toClient.empty()) closeConnection(connection);
         } else if (!silent(settings)) {
-          sendAll(connection.client, std::string_view(buffer, static_cast<std::size_t>(n)));
+          fromSpooler(settings, connection, std::string_view(buffer, static_cast<std::size_t>(n)));
         }
       }
     }

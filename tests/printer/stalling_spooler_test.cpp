@@ -1,15 +1,19 @@
 // The program against a spooler that stalls: a misbehaving proxy in front of
-// the private spooler (quobex_ipp_proxy) goes mute, drops everything or
-// closes from a chosen IPP operation on. Every case is timed: the program
-// gives up within the bound with its failure, and a signal ends it at once.
-// The margins are generous, the machine may be loaded.
+// the private spooler (quobex_ipp_proxy) goes mute, drops everything,
+// closes, pauses inside an answer or dribbles its answers from a chosen IPP
+// operation on. Every case is timed: the program prints through pauses,
+// gives up within the bound with its failure, leaves no job waiting for its
+// document, and a signal ends it at once. The margins are generous, the
+// machine may be loaded.
 #include <arpa/inet.h>
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,7 +27,8 @@
 #include <string>
 
 #include "platform/printer/cups_printer.h"
-#include "support/child_process.h"
+#include "support/spooler_jobs.h"
+#include "support/stalling_proxy.h"
 
 namespace quobex {
 namespace {
@@ -31,89 +36,44 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing::Child;
+using testing::jobNumbers;
+using testing::jobsLeftWaiting;
+using testing::kJobFollowing;
+using testing::kJobsCreation;
+using testing::kTheDocument;
+using testing::kTheFirstRequest;
+using testing::lastReportJob;
+using testing::readUntil;
+using testing::spawn;
+using testing::StallingProxy;
+using testing::waitForExit;
 
 // Past the name, up to the destination, one step to "Screen & Printer",
 // ENTER, "y"; then any key and ESCAPE.
 constexpr std::string_view kPrintKeys = "\rHM\ry \x1b";
-
-// A child process with its standard output in a pipe.
-struct Child {
-  testing::ChildProcess process;
-  int output = -1;
-};
-
-Child spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-            int input) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return {};
-  testing::ChildSetup setup;  // a session of its own: the screen stays in memory
-  setup.input = input;
-  setup.output = ends[1];
-  setup.environment = environment;
-  Child child{testing::ChildProcess::start(arguments, setup), ends[0]};
-  ::close(ends[1]);
-  return child;
-}
-
-// Reads the child's output until it holds the text; false on timeout.
-bool readUntil(const Child& child, std::string& output, std::string_view text,
-               std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (output.find(text) == std::string::npos) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    pollfd fd{child.output, POLLIN, 0};
-    if (::poll(&fd, 1, static_cast<int>(std::max<long>(left.count(), 0))) <= 0) return false;
-    char buffer[512];
-    const ssize_t n = ::read(child.output, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    output.append(buffer, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// The exit status once the child ends, -1 when it is still running after
-// the timeout (it is then killed).
-int waitForExit(Child& child, std::chrono::milliseconds timeout) {
-  const std::optional<int> status = child.process.waitFor(timeout);
-  if (!status) {
-    child.process.kill();
-    return -1;
-  }
-  ::close(child.output);
-  return testing::shellStatus(*status);
-}
 
 class StallingSpooler : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* server = std::getenv("CUPS_SERVER");
     if (server == nullptr || *server == '\0') GTEST_SKIP() << "no private print spooler";
-    spooler_ = server;
     directory_ = fs::temp_directory_path() / ("quobex-proxy-" + std::to_string(::getpid()));
     fs::create_directories(directory_);
+    proxy_ = std::make_unique<StallingProxy>(server, directory_);
   }
   void TearDown() override {
-    stopProxy();
+    proxy_.reset();
     std::error_code ignored;
     fs::remove_all(directory_, ignored);
   }
 
-  // Starts the proxy: from the operation on, it misbehaves as the mode says.
-  void startProxy(const std::string& mode, ipp_op_t operation) {
-    const std::string socket = (directory_ / "proxy.sock").string();
-    proxyOutput_.clear();
-    proxy_ = spawn({QUOBEX_IPP_PROXY, socket, spooler_, mode, std::to_string(operation)}, {}, -1);
-    ASSERT_TRUE(readUntil(proxy_, proxyOutput_, "ready\n", 10s)) << "the proxy did not start";
+  void startProxy(const std::string& mode, const std::string& operations,
+                  std::chrono::milliseconds delay = 0ms) {
+    proxy_->start(mode, operations, delay);
   }
-  void stopProxy() {
-    if (proxy_.process.pid() <= 0) return;
-    proxy_.process.signal(SIGTERM);
-    waitForExit(proxy_, 5s);
-  }
-  bool proxyTriggered(std::chrono::milliseconds timeout) {
-    return readUntil(proxy_, proxyOutput_, "triggered\n", timeout);
-  }
+  void stopProxy() { proxy_->stop(); }
+  bool proxyTriggered(std::chrono::milliseconds timeout) { return proxy_->triggered(timeout); }
 
   // Starts the program printing through the proxy, its keys all typed.
   Child startProgram() {
@@ -121,23 +81,21 @@ class StallingSpooler : public ::testing::Test {
     if (::pipe2(keys, O_CLOEXEC) != 0) return {};
     (void)!::write(keys[1], kPrintKeys.data(), kPrintKeys.size());
     ::close(keys[1]);
-    Child program = spawn(
-        {QUOBEX_BINARY},
-        {"CUPS_SERVER=" + (directory_ / "proxy.sock").string(), "LPDEST=quobex-save"}, keys[0]);
+    const Child program =
+        spawn({QUOBEX_BINARY}, {"CUPS_SERVER=" + proxy_->socket(), "LPDEST=quobex-save"}, keys[0]);
     ::close(keys[0]);
     return program;
   }
 
-  std::string spooler_;
   fs::path directory_;
-  Child proxy_;
-  std::string proxyOutput_;
+  std::unique_ptr<StallingProxy> proxy_;
 };
 
 struct StallCase {
   const char* name;
   const char* mode;
-  ipp_op_t operation;
+  const std::string& operations;
+  std::chrono::milliseconds delay;  // of the pause, or after each dribbled byte
   int status;                       // the program's exit status
   const char* text;                 // what it reports, empty when nothing
   std::chrono::milliseconds least;  // the time it takes at least ...
@@ -153,42 +111,69 @@ constexpr auto kBound = kSpoolerBound;
 // Start-up and a loaded machine; a bound a second too long (the 6 s a wait
 // for "100 Continue" once added) is outside it.
 constexpr auto kLate = 800ms;
+// A slow spooler's pause inside an answer, that the program waits out.
+constexpr auto kPause = 1000ms;
+// Between two bytes of a dribbled answer: less than any slice a wait could
+// be cut into, so only a deadline over the whole answer ends it.
+constexpr auto kDribble = 20ms;
 
 const StallCase kStallCases[] = {
     // Mute from the first request: never a word from the spooler.
-    {"MuteFromTheFirstRequest", "mute", IPP_OP_GET_PRINTER_ATTRIBUTES, 68, "Device unavailable",
+    {"MuteFromTheFirstRequest", "mute", kTheFirstRequest, 0ms, 68, "Device unavailable",
      kBound - 300ms, kBound + kLate},
-    {"MuteFromCreateJob", "mute", IPP_OP_CREATE_JOB, 68, "Device unavailable", kBound - 300ms,
-     kBound + kLate},
     // The job exists, its document never reaches the spooler or is never
     // confirmed.
-    {"DropFromSendDocument", "drop", IPP_OP_SEND_DOCUMENT, 25, "Device fault", kBound - 300ms,
+    {"DropFromTheDocument", "drop", kTheDocument, 0ms, 25, "Device fault", kBound - 300ms,
      kBound + kLate},
-    {"MuteFromSendDocument", "mute", IPP_OP_SEND_DOCUMENT, 25, "Device fault", kBound - 300ms,
+    {"MuteFromTheDocument", "mute", kTheDocument, 0ms, 25, "Device fault", kBound - 300ms,
      kBound + kLate},
     // A spooler that hangs up is given up at once, with no retry.
-    {"CloseFromCreateJob", "close", IPP_OP_CREATE_JOB, 68, "Device unavailable", 0ms, 2000ms},
+    {"CloseFromTheFirstRequest", "close", kTheFirstRequest, 0ms, 68, "Device unavailable", 0ms,
+     2000ms},
+    {"CloseFromTheDocument", "close", kTheDocument, 0ms, 25, "Device fault", 0ms, 2000ms},
     // A confirmed job whose state the spooler no longer tells: no fault
     // known, the program goes on after following it for its bound.
-    {"DropFromGetJobAttributes", "drop", IPP_OP_GET_JOB_ATTRIBUTES, 0, "", 0ms,
-     kJobFollowBound + kLate},
+    {"DropFromGetJobAttributes", "drop", kJobFollowing, 0ms, 0, "", 0ms, kJobFollowBound + kLate},
+    // A spooler that pauses inside an answer, in its head or in its IPP
+    // message, is slow, not gone: the report is printed.
+    {"PauseInTheHeadOfTheFirstAnswer", "pause-head", kTheFirstRequest, kPause, 0, "",
+     kPause - 100ms, kBound},
+    {"PauseInTheMessageOfTheFirstAnswer", "pause-body", kTheFirstRequest, kPause, 0, "",
+     kPause - 100ms, kBound},
+    {"PauseInTheMessageOfTheDocumentsAnswer", "pause-body", kTheDocument, kPause, 0, "",
+     kPause - 100ms, kBound},
+    // A spooler that dribbles its answers is given up at the bound however
+    // steadily the bytes come, and no job is left waiting for its document.
+    {"DribbleFromTheFirstRequest", "dribble", kTheFirstRequest, kDribble, 68, "Device unavailable",
+     kBound - 300ms, kBound + kLate},
+    {"DribbleFromTheJobsCreation", "dribble", kJobsCreation, kDribble, 25, "Device fault",
+     kBound - 300ms, kBound + kLate},
 };
 
 TEST_P(StallingSpoolerCase, GivesUpWithinTheBoundWithItsFailure) {
   const StallCase& c = GetParam();
-  startProxy(c.mode, c.operation);
+  const int last = lastReportJob("quobex-save");
+  startProxy(c.mode, c.operations, c.delay);
   const auto started = Clock::now();
   Child program = startProgram();
   std::string output;
   if (*c.text != '\0') {
     EXPECT_TRUE(readUntil(program, output, c.text, c.most));
   }
-  const int status = waitForExit(program, c.most + 5s);
+  const int status = waitForExit(program, c.most + 20s);
   const auto took = Clock::now() - started;
   EXPECT_EQ(status, c.status) << output;
   EXPECT_GE(took, c.least);
-  EXPECT_LE(took, c.most);
+  EXPECT_LE(took, c.most) << "measured "
+                          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                          << " ms";
   EXPECT_TRUE(proxyTriggered(0ms)) << "the program never asked for that operation";
+  stopProxy();
+  const std::vector<int> waiting = jobsLeftWaiting("quobex-save", last);
+  EXPECT_TRUE(waiting.empty()) << "left waiting for their document:" << jobNumbers(waiting);
+  if (c.status == 0) {
+    EXPECT_GT(lastReportJob("quobex-save"), last) << "no job was printed";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, StallingSpoolerCase, ::testing::ValuesIn(kStallCases),
@@ -197,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Stalls, StallingSpoolerCase, ::testing::ValuesIn(kStall
 struct SignalCase {
   const char* name;
   const char* mode;
-  ipp_op_t operation;
+  const std::string& operations;
   int signal;
 };
 
@@ -207,23 +192,24 @@ class SignalWhileStalled : public StallingSpooler,
                            public ::testing::WithParamInterface<SignalCase> {};
 
 const SignalCase kSignalCases[] = {
-    {"SigtermWhileMute", "mute", IPP_OP_GET_PRINTER_ATTRIBUTES, SIGTERM},
-    {"SigtermWhileTheDocumentIsDropped", "drop", IPP_OP_SEND_DOCUMENT, SIGTERM},
-    {"SighupWhileMute", "mute", IPP_OP_CREATE_JOB, SIGHUP},
+    {"SigtermWhileMute", "mute", kTheFirstRequest, SIGTERM},
+    {"SigtermWhileTheDocumentIsDropped", "drop", kTheDocument, SIGTERM},
+    {"SighupWhileMute", "mute", kJobsCreation, SIGHUP},
+    {"SigtermWhileAnAnswerDribbles", "dribble", kTheFirstRequest, SIGTERM},
     // With the keys redirected, SIGINT ends the program too.
-    {"SigintWhileTheJobIsFollowed", "drop", IPP_OP_GET_JOB_ATTRIBUTES, SIGINT},
+    {"SigintWhileTheJobIsFollowed", "drop", kJobFollowing, SIGINT},
 };
 
 // A signal that ends the program, while it waits for a silent spooler, ends
 // it at once with its status.
 TEST_P(SignalWhileStalled, EndsTheWaitAtOnce) {
   const SignalCase& c = GetParam();
-  startProxy(c.mode, c.operation);
+  startProxy(c.mode, c.operations, kDribble);
   Child program = startProgram();
   ASSERT_TRUE(proxyTriggered(10s));
   ::poll(nullptr, 0, 300);  // well inside the wait
   const auto signalled = Clock::now();
-  program.process.signal(c.signal);
+  ::kill(program.pid, c.signal);
   const int status = waitForExit(program, 5s);
   const auto took = Clock::now() - signalled;
   EXPECT_EQ(status, 128 + c.signal);
@@ -240,6 +226,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileStalled, ::testing::ValuesIn(kSigna
 // that wait too. The program runs in a mount namespace of its own, its
 // resolver pointed at the silent server.
 TEST_F(StallingSpooler, SilentNameServerIsGivenUpWithinTheBound) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root: the silent name server listens on port 53, and the program "
+                    "runs in a mount namespace of its own";
+  }
   if (::access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare";
   const int nameServer = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   // The first free loopback address from 127.83.0.1 on: another run of the
@@ -255,15 +245,17 @@ TEST_F(StallingSpooler, SilentNameServerIsGivenUpWithinTheBound) {
   ASSERT_LT(host, 100) << "no free loopback address for the silent name server";
   const fs::path resolver = directory_ / "resolv.conf";
   std::ofstream(resolver) << "nameserver 127.83.0." << host << "\n";
-  auto startProgram = [&] {
+  auto startProgram = [&](std::vector<std::string> environment = {}) {
     int keys[2];
     if (::pipe2(keys, O_CLOEXEC) != 0) return Child{};
     (void)!::write(keys[1], kPrintKeys.data(), kPrintKeys.size());
     ::close(keys[1]);
-    Child program = spawn(
+    environment.insert(environment.end(),
+                       {"CUPS_SERVER=spooler.example.org", "LPDEST=quobex-save"});
+    const Child program = spawn(
         {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
          "mount --bind \"$0\" /etc/resolv.conf && exec \"$1\"", resolver.string(), QUOBEX_BINARY},
-        {"CUPS_SERVER=spooler.example.org", "LPDEST=quobex-save"}, keys[0]);
+        environment, keys[0]);
     ::close(keys[0]);
     return program;
   };
@@ -278,37 +270,33 @@ TEST_F(StallingSpooler, SilentNameServerIsGivenUpWithinTheBound) {
   program = startProgram();
   ::poll(nullptr, 0, 1000);  // well inside the lookup
   const auto signalled = Clock::now();
-  program.process.signal(SIGTERM);
+  ::kill(program.pid, SIGTERM);
   EXPECT_EQ(waitForExit(program, 5s), 128 + SIGTERM);
   EXPECT_LT(Clock::now() - signalled, 1000ms);
+
+  // The lookup of the program's own cannot start: the spooler is given up
+  // at once, not looked up by a lookup that does not keep the time.
+  const auto unstarted = Clock::now();
+  program = startProgram({"LD_PRELOAD=" QUOBEX_FAILING_ASYNC_LOOKUP,
+                          // A sanitizer's runtime would want to come first.
+                          "ASAN_OPTIONS=verify_asan_link_order=0"});
+  EXPECT_EQ(waitForExit(program, kBound + 20s), 68);
+  const auto tookUnstarted = Clock::now() - unstarted;
+  EXPECT_LE(tookUnstarted, kLate)
+      << std::chrono::duration_cast<std::chrono::milliseconds>(tookUnstarted).count() << " ms";
   ::close(nameServer);
 }
 
-// The jobs titled as the program's on the queue, by number, and their states.
-std::map<int, ipp_jstate_t> reportJobs(const char* queue) {
-  std::map<int, ipp_jstate_t> found;
-  cups_job_t* jobs = nullptr;
-  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
-  for (int i = 0; i < count; ++i) {
-    if (std::string_view(jobs[i].title) == kPrintJobTitle) found[jobs[i].id] = jobs[i].state;
-  }
-  cupsFreeJobs(count, jobs);
-  return found;
-}
-
-// A job whose document the spooler would not take is not left behind.
-TEST_F(StallingSpooler, JobWithoutItsDocumentIsCancelled) {
-  const std::map<int, ipp_jstate_t> before = reportJobs("quobex-save");
-  const int last = before.empty() ? 0 : before.rbegin()->first;
-  startProxy("refuse", IPP_OP_SEND_DOCUMENT);
+// A job whose document the spooler would not take is not left behind
+// waiting for it.
+TEST_F(StallingSpooler, RefusedDocumentLeavesNoJobWaitingForIt) {
+  const int last = lastReportJob("quobex-save");
+  startProxy("refuse", kTheDocument);
   Child program = startProgram();
   EXPECT_EQ(waitForExit(program, kSpoolerBound + 5s), 25);
   ASSERT_TRUE(proxyTriggered(0ms));
-  bool cancelled = false;
-  for (const auto& [id, state] : reportJobs("quobex-save")) {
-    if (id > last && state == IPP_JSTATE_CANCELED) cancelled = true;
-  }
-  EXPECT_TRUE(cancelled) << "the job was left on the spooler";
+  const std::vector<int> waiting = jobsLeftWaiting("quobex-save", last);
+  EXPECT_TRUE(waiting.empty()) << "left on the spooler:" << jobNumbers(waiting);
 }
 
 // The libraries of the running program: libcups only once it has printed.
@@ -324,17 +312,22 @@ TEST_F(StallingSpooler, LibcupsIsLoadedOnlyForTheFirstReport) {
   ASSERT_EQ(::pipe2(keys, O_CLOEXEC), 0);
   Child program = spawn({QUOBEX_BINARY}, {"LPDEST=quobex-save"}, keys[0]);
   ::close(keys[0]);
-  // Waiting for the customer's name: started, not printed.
+  // Started and past the customer's name, on the form: the program took
+  // the ENTER typed at its question (the pipe holds nothing any more).
   const auto deadline = Clock::now() + 10s;
-  while (!mapsHold(program.process.pid(), "libstdc++") && Clock::now() < deadline)
+  (void)!::write(keys[1], "\r", 1);
+  int waiting = 1;
+  while (waiting > 0 && Clock::now() < deadline) {
     ::poll(nullptr, 0, 20);
-  ::poll(nullptr, 0, 200);
-  EXPECT_FALSE(mapsHold(program.process.pid(), "libcups"));
-  const std::string_view upToTheResult = kPrintKeys.substr(0, kPrintKeys.size() - 2);
+    if (::ioctl(keys[1], FIONREAD, &waiting) != 0) break;
+  }
+  ASSERT_EQ(waiting, 0) << "the program never took its first key";
+  EXPECT_FALSE(mapsHold(program.pid, "libcups"));
+  const std::string_view upToTheResult = kPrintKeys.substr(1, kPrintKeys.size() - 3);
   (void)!::write(keys[1], upToTheResult.data(), upToTheResult.size());
   bool loaded = false;
   while (!loaded && Clock::now() < deadline + 10s) {
-    loaded = mapsHold(program.process.pid(), "libcups.so.2");
+    loaded = mapsHold(program.pid, "libcups.so.2");
     ::poll(nullptr, 0, 20);
   }
   EXPECT_TRUE(loaded);

@@ -13,7 +13,11 @@
 #   quobex-paper-out  takes each job, then runs out of paper
 #   quobex-slow       takes ten seconds over each job
 #   quobex-owned      wants the owner of a job to say who he is, as a stock
-#                     spooler does, before it takes the job's document
+#                     spooler does, before it takes the job's document or
+#                     tells its state
+#   quobex-owned-error  the same, and its backend fails each job
+#   quobex-unused     as quobex-save, for the tests that must find no new job
+#                     on a queue: no other test prints there
 # A second spooler has no queue at all (QUOBEX_EMPTY_CUPS_SERVER).
 # Prints nothing (and the printer tests skip) when it cannot run: cupsd
 # missing, or not root.
@@ -119,6 +123,7 @@ export CUPS_SERVER="$dir/main/cupsd.sock"
   if [[ -e "$system_bin/backend/cups-pdf" && -e /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd ]]; then
     lpadmin -p quobex-pdf -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd -E
   fi
+  lpadmin -p quobex-unused -v "quobex-save:$dir/jobs" -E
   lpadmin -p quobex-rejecting -v "quobex-save:$dir/jobs" -E
   cupsreject quobex-rejecting
   lpadmin -p quobex-stopped -v "quobex-save:$dir/jobs" -E
@@ -129,6 +134,8 @@ export CUPS_SERVER="$dir/main/cupsd.sock"
   for failure in error paper-out slow; do
     lpadmin -p "quobex-$failure" -v "quobex-failing:$failure" -o printer-error-policy=abort-job -E
   done
+  lpadmin -p quobex-owned-error -v quobex-failing:error -o printer-error-policy=abort-job \
+    -o printer-op-policy=owner -E
   # One job makes the printer find its tray empty.
   echo "paper check" | lp -d quobex-no-paper -t "paper check"
   wait_for_reason quobex-no-paper media-empty || echo "start-spooler: no out-of-paper state" >&2

@@ -1,17 +1,21 @@
 #include "platform/printer/address.h"
 
 #include <netdb.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
+
+#include "console/failure.h"
 
 namespace quobex {
 
 namespace {
-
-constexpr long kWaitSliceNanoseconds = 50'000'000;
 
 // One lookup, owned by the resolver's thread while it runs.
 struct Lookup {
@@ -19,6 +23,7 @@ struct Lookup {
   std::string service;
   addrinfo hints{};
   gaicb request{};
+  sigevent done{};
 };
 
 // Lookups given up while the resolver still had them: they stay where it
@@ -33,22 +38,37 @@ void giveUp(std::unique_ptr<Lookup> lookup) {
   abandoned().push_back(lookup.release());
 }
 
-void collect(const addrinfo* found, std::vector<http_addrlist_t>& addresses) {
+// Readable once a lookup has finished: the resolver's thread counts each
+// finished lookup into it. It stays open for the whole run, as lookups given
+// up may still finish and count.
+int finishedLookups() {
+  static const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  return fd;
+}
+
+void countFinished(sigval value) {
+  const std::uint64_t one = 1;
+  (void)!::write(value.sival_int, &one, sizeof one);
+}
+
+std::vector<SpoolerAddress> collect(const addrinfo* found) {
+  std::vector<SpoolerAddress> addresses;
   for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-    if (entry->ai_addrlen > sizeof(http_addr_t)) continue;
-    http_addrlist_t address{};
-    std::memcpy(&address.addr, entry->ai_addr, entry->ai_addrlen);
+    if (entry->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    SpoolerAddress address;
+    std::memcpy(&address.address, entry->ai_addr, entry->ai_addrlen);
+    address.length = entry->ai_addrlen;
     addresses.push_back(address);
   }
-  for (std::size_t i = 0; i + 1 < addresses.size(); ++i) addresses[i].next = &addresses[i + 1];
+  return addresses;
 }
 
 }  // namespace
 
-SpoolerLookup lookUpSpooler(const char* host, int port, const std::function<bool()>& mayWait,
-                            std::vector<http_addrlist_t>& addresses) {
-  addresses.clear();
-  if (host == nullptr || host[0] == '/' || host[0] == '[') return SpoolerLookup::LeftToLibcups;
+std::vector<SpoolerAddress> lookUpSpooler(const char* host, int port, StopSource& stop,
+                                          Deadline deadline) {
+  const int finished = finishedLookups();
+  if (finished < 0) return {};
   auto lookup = std::make_unique<Lookup>();
   lookup->host = host;
   lookup->service = std::to_string(port);
@@ -57,22 +77,28 @@ SpoolerLookup lookUpSpooler(const char* host, int port, const std::function<bool
   lookup->request.ar_name = lookup->host.c_str();
   lookup->request.ar_service = lookup->service.c_str();
   lookup->request.ar_request = &lookup->hints;
+  lookup->done.sigev_notify = SIGEV_THREAD;
+  lookup->done.sigev_notify_function = countFinished;
+  lookup->done.sigev_value.sival_int = finished;
   gaicb* requests[] = {&lookup->request};
-  if (getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr) != 0) return SpoolerLookup::LeftToLibcups;
+  // No lookup of our own, no lookup: the C library's would not keep the time.
+  if (getaddrinfo_a(GAI_NOWAIT, requests, 1, &lookup->done) != 0) return {};
   while (gai_error(&lookup->request) == EAI_INPROGRESS) {
-    if (!mayWait()) {
+    const WaitResult wait = waitFor(finished, POLLIN, stop, deadline);
+    if (!wait.ready()) {
       giveUp(std::move(lookup));
-      return SpoolerLookup::NoAnswer;
+      if (wait.stopped()) stopOnSignal(wait.signal);
+      return {};
     }
-    const timespec slice{0, kWaitSliceNanoseconds};
-    gai_suspend(requests, 1, &slice);
+    std::uint64_t count = 0;
+    (void)!::read(finished, &count, sizeof count);
   }
   // A name without addresses is no spooler: looking it up again would only
   // wait once more.
-  if (gai_error(&lookup->request) != 0) return SpoolerLookup::NoAnswer;
-  collect(lookup->request.ar_result, addresses);
+  if (gai_error(&lookup->request) != 0) return {};
+  std::vector<SpoolerAddress> addresses = collect(lookup->request.ar_result);
   freeaddrinfo(lookup->request.ar_result);
-  return addresses.empty() ? SpoolerLookup::NoAnswer : SpoolerLookup::Found;
+  return addresses;
 }
 
 }  // namespace quobex

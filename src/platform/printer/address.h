@@ -3,22 +3,23 @@
 // as long as its resolver is set to (ten seconds and more).
 #pragma once
 
-#include <cups/http.h>
+#include <sys/socket.h>
 
-#include <functional>
 #include <vector>
+
+#include "platform/system/stop.h"
 
 namespace quobex {
 
-enum class SpoolerLookup {
-  Found,          // the addresses are in the list
-  LeftToLibcups,  // a local socket, or an address in brackets
-  NoAnswer,       // no address, or none before the wait had to end
+struct SpoolerAddress {
+  sockaddr_storage address{};
+  socklen_t length = 0;
 };
 
-// Looks the host up while `mayWait` says so; the list holds the addresses
-// found, linked to each other in order.
-SpoolerLookup lookUpSpooler(const char* host, int port, const std::function<bool()>& mayWait,
-                            std::vector<http_addrlist_t>& addresses);
+// The addresses of the host, in the order the resolver gives them; none when
+// the name has none, or none came before the deadline. A stop ends the
+// program (stopOnSignal).
+std::vector<SpoolerAddress> lookUpSpooler(const char* host, int port, StopSource& stop,
+                                          Deadline deadline);
 
 }  // namespace quobex

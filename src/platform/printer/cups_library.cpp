@@ -10,9 +10,6 @@ namespace {
 
 constexpr const char* kLibraryName = "libcups.so.2";
 
-// A spooler that asks for a password gets none: the program never prompts.
-const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
-
 template <typename Function>
 bool resolve(void* library, const char* name, Function& function) {
   function = reinterpret_cast<Function>(::dlsym(library, name));
@@ -29,9 +26,17 @@ std::optional<CupsLibrary> loadCupsLibrary() {
 #define QUOBEX_CUPS_RESOLVE(name) complete = resolve(library, #name, cups.name) && complete;
   QUOBEX_CUPS_FUNCTIONS(QUOBEX_CUPS_RESOLVE)
 #undef QUOBEX_CUPS_RESOLVE
-  if (!complete) return std::nullopt;
-  cups.cupsSetPasswordCB2(noPassword, nullptr);
+  if (!complete) {
+    ::dlclose(library);
+    return std::nullopt;
+  }
   return cups;
+}
+
+const CupsLibrary* CupsLibraryOnDemand::get() {
+  if (!tried_) library_ = loadCupsLibrary();
+  tried_ = true;
+  return library_ ? &*library_ : nullptr;
 }
 
 }  // namespace quobex

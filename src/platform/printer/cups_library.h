@@ -1,7 +1,9 @@
 // libcups, loaded when the first report goes to the printer rather than at
 // start: the library and the chain it brings (TLS, Kerberos, D-Bus, service
 // discovery) would otherwise double the start-up time and the memory of a
-// program that mostly never prints. Only its headers are used at build time.
+// program that mostly never prints. Only its headers are used at build
+// time. The program uses its settings (which spooler, which user) and its
+// IPP encoding; the talk with the spooler is the program's own.
 #pragma once
 
 #include <cups/cups.h>
@@ -15,29 +17,13 @@ namespace quobex {
   X(cupsServer)                  \
   X(cupsUser)                    \
   X(cupsEncryption)              \
-  X(cupsSetPasswordCB2)          \
-  X(cupsDoAuthentication)        \
   X(ippPort)                     \
-  X(httpConnect2)                \
-  X(httpReconnect2)              \
-  X(httpClose)                   \
-  X(httpSetTimeout)              \
-  X(httpClearFields)             \
-  X(httpSetField)                \
-  X(httpGetAuthString)           \
-  X(httpSetLength)               \
-  X(httpPost)                    \
-  X(httpWrite2)                  \
-  X(httpUpdate)                  \
-  X(httpGetState)                \
-  X(httpFlush)                   \
   X(ippNew)                      \
   X(ippNewRequest)               \
   X(ippDelete)                   \
-  X(ippLength)                   \
   X(ippSetState)                 \
-  X(ippWrite)                    \
-  X(ippRead)                     \
+  X(ippWriteIO)                  \
+  X(ippReadIO)                   \
   X(ippGetStatusCode)            \
   X(ippAddString)                \
   X(ippAddStrings)               \
@@ -58,5 +44,18 @@ struct CupsLibrary {
 // Loads libcups.so.2 and resolves its functions; nothing when the library
 // or one of them is missing. The library stays loaded once it was.
 std::optional<CupsLibrary> loadCupsLibrary();
+
+// libcups for the printers, loaded at the first report: whether it was
+// found or not is kept, so a missing or incomplete library is looked for
+// once.
+class CupsLibraryOnDemand {
+ public:
+  // The library; null when it is missing.
+  const CupsLibrary* get();
+
+ private:
+  bool tried_ = false;
+  std::optional<CupsLibrary> library_;
+};
 
 }  // namespace quobex

@@ -1,12 +1,15 @@
 // The printers LPT1 to LPT3 reached through the CUPS print spooler: each
-// opening is one job on the user's default destination, a plain-text
-// document in UTF-8 converted from code page 437. libcups is loaded at the
-// first opening. Everything the spooler is asked for one report ends within
-// kSpoolerBound; a signal that ends the program ends every wait at once.
+// opening is one job on the destination given, else on the user's default
+// destination, a plain-text document in UTF-8 converted from code page 437.
+// The job is made with its whole document when the channel closes, so the
+// spooler never holds one of the program's jobs without it. libcups is
+// loaded at the first opening. Everything the spooler is asked for one
+// report ends within kSpoolerBound; a stop ends every wait at once, and
+// the program (stopOnSignal).
 #pragma once
 
 #include <chrono>
-#include <optional>
+#include <string>
 
 #include "console/channel_device.h"
 #include "platform/printer/cups_library.h"
@@ -23,13 +26,16 @@ inline constexpr std::chrono::milliseconds kJobFollowBound{2000};
 
 class CupsPrinterPort : public PrinterPort {
  public:
-  // Every wait for the spooler watches the stop.
-  explicit CupsPrinterPort(StopSource& stop) : stop_(stop) {}
+  // An empty destination: the user's default, else the spooler's.
+  explicit CupsPrinterPort(StopSource& stop, std::string destination = {})
+      : stop_(stop), destination_(std::move(destination)) {}
+
   PrinterOpening open(int printerNumber) override;
 
  private:
   StopSource& stop_;
-  std::optional<CupsLibrary> cups_;
+  std::string destination_;
+  CupsLibraryOnDemand cups_;
 };
 
 }  // namespace quobex

@@ -1,63 +1,114 @@
 #include "platform/printer/session.h"
 
 #include <algorithm>
+#include <cstring>
 
-#include "platform/printer/address.h"
+#include "console/failure.h"
+#include "platform/printer/http_message.h"
 
 namespace quobex {
 
 namespace {
 
-// How often a wait looks at the deadline and for a signal.
-constexpr double kWaitSliceSeconds = 0.05;
-constexpr const char* kResource = "/";
+constexpr int kHttpsPort = 443;
+
+ssize_t appendTo(void* bytes, ipp_uchar_t* buffer, size_t count) {
+  static_cast<std::string*>(bytes)->append(reinterpret_cast<const char*>(buffer), count);
+  return static_cast<ssize_t>(count);
+}
+
+ssize_t takeFrom(void* bytes, ipp_uchar_t* buffer, size_t count) {
+  auto& rest = *static_cast<std::string_view*>(bytes);
+  const std::size_t taken = std::min(count, rest.size());
+  std::memcpy(buffer, rest.data(), taken);
+  rest.remove_prefix(taken);
+  return static_cast<ssize_t>(taken);
+}
+
+// The request in IPP's encoding; empty when libcups could not encode it.
+std::string encoded(const CupsLibrary& cups, ipp_t* request) {
+  std::string bytes;
+  cups.ippSetState(request, IPP_STATE_IDLE);
+  for (ipp_state_t state = IPP_STATE_IDLE; state != IPP_STATE_DATA;) {
+    state = cups.ippWriteIO(&bytes, appendTo, 1, nullptr, request);
+    if (state == IPP_STATE_ERROR) return {};
+  }
+  return bytes;
+}
+
+// The answer's IPP message; null when the body holds no whole one.
+IppMessage decoded(const CupsLibrary& cups, std::string_view body) {
+  IppMessage message(cups.ippNew(), IppDeleter{&cups});
+  for (ipp_state_t state = IPP_STATE_IDLE; state != IPP_STATE_DATA;) {
+    state = cups.ippReadIO(&body, takeFrom, 1, nullptr, message.get());
+    if (state == IPP_STATE_ERROR) return IppMessage(nullptr, IppDeleter{&cups});
+  }
+  return message;
+}
+
+RequestFailure failureOf(int httpStatus) {
+  switch (httpStatus) {
+    case 401:
+    case 403:
+      return RequestFailure::Refused;
+    case 404:
+      return RequestFailure::Missing;
+    default:
+      return RequestFailure::NoAnswer;
+  }
+}
+
+bool holdsScheme(std::string_view challenges, std::string_view scheme) {
+  std::string lowered(challenges);
+  for (char& c : lowered) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return lowered.find(scheme) != std::string::npos;
+}
 
 }  // namespace
 
-SpoolerSession::SpoolerSession(const CupsLibrary& cups, StopSource& stop,
-                               SpoolerClock::time_point deadline)
-    : cups_(cups), stop_(stop), deadline_(deadline) {}
-
-SpoolerSession::~SpoolerSession() {
-  if (http_ != nullptr) cups_.httpClose(http_);
-}
-
-int SpoolerSession::keepWaiting(http_t*, void* session) {
-  return static_cast<const SpoolerSession*>(session)->mayWait() ? 1 : 0;
-}
-
-int SpoolerSession::endingSignal() const { return stop_.take(); }
-
-bool SpoolerSession::mayWait() const {
-  return endingSignal() == 0 && SpoolerClock::now() < deadline_;
-}
-
-int SpoolerSession::millisecondsLeft() const {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - SpoolerClock::now());
-  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-}
-
-void SpoolerSession::limitTo(SpoolerClock::time_point deadline) {
-  deadline_ = std::min(deadline_, deadline);
-}
+SpoolerSession::SpoolerSession(const CupsLibrary& cups, StopSource& stop, Deadline deadline)
+    : cups_(cups), stop_(stop), deadline_(deadline), connection_(stop) {}
 
 bool SpoolerSession::connect() {
-  if (http_ != nullptr) cups_.httpClose(http_);
-  http_ = nullptr;
-  // No time left is no connection (a timeout of 0 would not even try).
-  if (millisecondsLeft() == 0 || endingSignal() != 0) return false;
   const char* server = cups_.cupsServer();
-  const SpoolerLookup lookup = lookUpSpooler(
-      server, cups_.ippPort(), [this] { return mayWait(); }, addresses_);
-  const int left = millisecondsLeft();
-  if (lookup == SpoolerLookup::NoAnswer || left == 0) return false;
-  http_addrlist_t* addresses = lookup == SpoolerLookup::Found ? addresses_.data() : nullptr;
-  http_ = cups_.httpConnect2(server, cups_.ippPort(), addresses, AF_UNSPEC, cups_.cupsEncryption(),
-                             1, left, stop_.cancelFlag());
-  if (http_ == nullptr) return false;
-  cups_.httpSetTimeout(http_, kWaitSliceSeconds, keepWaiting, this);
-  return true;
+  if (server == nullptr || *server == '\0') return false;
+  if (server[0] == '/') {
+    localSocket_ = server;
+    host_ = "localhost";
+    return reconnect();
+  }
+  // The program speaks no TLS: where the settings ask for encryption, the
+  // report is not sent over the network without it.
+  const int port = cups_.ippPort();
+  const http_encryption_t encryption = cups_.cupsEncryption();
+  if (port == kHttpsPort || encryption == HTTP_ENCRYPTION_ALWAYS ||
+      encryption == HTTP_ENCRYPTION_REQUIRED) {
+    return false;
+  }
+  std::string host(server);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  addresses_ = lookUpSpooler(host.c_str(), port, stop_, deadline_);
+  host_ =
+      (host.find(':') == std::string::npos ? host : "[" + host + "]") + ":" + std::to_string(port);
+  return !addresses_.empty() && reconnect();
+}
+
+bool SpoolerSession::reconnect() {
+  if (!timeLeft()) return false;
+  if (!localSocket_.empty()) return connection_.openLocal(localSocket_);
+  return connection_.openTo(addresses_, deadline_);
+}
+
+std::optional<HttpAnswer> SpoolerSession::post(const std::string& body) {
+  if (!connection_.isOpen() && !reconnect()) return std::nullopt;
+  return connection_.exchange(httpPost(host_, authorization_, body), deadline_);
+}
+
+bool SpoolerSession::mayTellWhoAsks(const HttpAnswer& answer) const {
+  return !localSocket_.empty() && authorization_.empty() &&
+         holdsScheme(answer.authenticate, "peercred");
 }
 
 IppMessage SpoolerSession::newRequest(ipp_op_t operation) const {
@@ -67,76 +118,33 @@ IppMessage SpoolerSession::newRequest(ipp_op_t operation) const {
   return request;
 }
 
-// One HTTP POST of the request and the document, and its IPP answer.
-IppMessage SpoolerSession::exchange(ipp_t* request, std::string_view document,
-                                    http_status_t& status) {
-  status = HTTP_STATUS_ERROR;
-  if (http_ == nullptr || !mayWait()) return IppMessage(nullptr, IppDeleter{&cups_});
-  cups_.httpClearFields(http_);
-  cups_.httpSetField(http_, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
-  // Who asks, once the spooler wanted to know (see `send`).
-  if (const char* authorization = cups_.httpGetAuthString(http_)) {
-    cups_.httpSetField(http_, HTTP_FIELD_AUTHORIZATION, authorization);
-  }
-  cups_.httpSetLength(http_, cups_.ippLength(request) + document.size());
-  if (cups_.httpPost(http_, kResource) != 0) return IppMessage(nullptr, IppDeleter{&cups_});
-  cups_.ippSetState(request, IPP_STATE_IDLE);
-  for (ipp_state_t state = IPP_STATE_IDLE; state != IPP_STATE_DATA;) {
-    state = cups_.ippWrite(http_, request);
-    if (state == IPP_STATE_ERROR) return IppMessage(nullptr, IppDeleter{&cups_});
-  }
-  if (!document.empty() && cups_.httpWrite2(http_, document.data(), document.size()) < 0) {
-    return IppMessage(nullptr, IppDeleter{&cups_});
-  }
-  do {
-    if (cups_.httpGetState(http_) == HTTP_STATE_WAITING) break;
-    status = cups_.httpUpdate(http_);
-  } while (status == HTTP_STATUS_CONTINUE && mayWait());
-  if (status != HTTP_STATUS_OK) {
-    if (status != HTTP_STATUS_ERROR) cups_.httpFlush(http_);
-    return IppMessage(nullptr, IppDeleter{&cups_});
-  }
-  IppMessage response(cups_.ippNew(), IppDeleter{&cups_});
-  for (ipp_state_t state = IPP_STATE_IDLE; state != IPP_STATE_DATA;) {
-    state = cups_.ippRead(http_, response.get());
-    if (state == IPP_STATE_ERROR) {
-      status = HTTP_STATUS_ERROR;
-      return IppMessage(nullptr, IppDeleter{&cups_});
-    }
-  }
-  return response;
-}
-
 IppMessage SpoolerSession::send(IppMessage request, std::string_view document) {
-  failure_ = RequestFailure::None;
-  http_status_t status = HTTP_STATUS_ERROR;
-  IppMessage response = exchange(request.get(), document, status);
-  // A spooler that wants to know who asks is told, once, as libcups would
-  // (the peer's credentials on a local socket); no password is ever asked.
-  if (status == HTTP_STATUS_UNAUTHORIZED &&
-      cups_.cupsDoAuthentication(http_, "POST", kResource) == 0 && millisecondsLeft() > 0 &&
-      cups_.httpReconnect2(http_, millisecondsLeft(), stop_.cancelFlag()) == 0) {
-    response = exchange(request.get(), document, status);
+  failure_ = RequestFailure::NoAnswer;
+  std::string body = encoded(cups_, request.get());
+  if (body.empty()) return IppMessage(nullptr, IppDeleter{&cups_});
+  body.append(document);
+  std::optional<HttpAnswer> answer = post(body);
+  // A spooler that wants to know who asks is told, once, by the credentials
+  // its local socket sees; no password is ever given.
+  if (answer && answer->status == 401 && mayTellWhoAsks(*answer)) {
+    authorization_ = std::string("PeerCred ") + cups_.cupsUser();
+    answer = post(body);
   }
-  if (response) return response;
-  switch (status) {
-    case HTTP_STATUS_UNAUTHORIZED:
-    case HTTP_STATUS_FORBIDDEN:
-      failure_ = RequestFailure::Refused;
-      break;
-    case HTTP_STATUS_NOT_FOUND:
-      failure_ = RequestFailure::Missing;
-      break;
-    default:
-      failure_ = RequestFailure::NoAnswer;
-      break;
+  if (!answer) return IppMessage(nullptr, IppDeleter{&cups_});
+  if (answer->status != 200) {
+    failure_ = failureOf(answer->status);
+    return IppMessage(nullptr, IppDeleter{&cups_});
   }
+  IppMessage response = decoded(cups_, answer->body);
+  if (response) failure_ = RequestFailure::None;
   return response;
 }
 
-void SpoolerSession::pause(std::chrono::milliseconds duration) const {
-  const int milliseconds = std::min(static_cast<int>(duration.count()), millisecondsLeft());
-  if (milliseconds > 0) pauseFor(std::chrono::milliseconds(milliseconds), stop_);
+void SpoolerSession::pause(std::chrono::milliseconds duration) {
+  const WaitResult wait = waitFor(-1, 0, stop_, std::min(deadline_, WaitClock::now() + duration));
+  if (wait.stopped()) stopOnSignal(wait.signal);
 }
+
+void SpoolerSession::limitTo(Deadline deadline) { deadline_ = std::min(deadline_, deadline); }
 
 }  // namespace quobex

@@ -1,23 +1,24 @@
 // One conversation with the print spooler, for one report: a connection of
-// its own, IPP requests sent and answered on it, and every wait bounded by
-// one deadline and cut short by a signal that ends the program. libcups'
-// own request calls are not used: they retry, reconnect and wait on their
-// own terms (a second for every answer, thirty seconds for a new
-// connection), which no deadline can hold.
+// its own, IPP requests sent and answered on it, every wait bounded by one
+// deadline, and a stop that ends the program ending any of them at once.
+// The HTTP is the program's own, libcups only encodes and decodes the IPP:
+// its own request calls retry, reconnect and wait on their own terms (a
+// second for every answer, thirty seconds for a new connection), which no
+// deadline can hold.
 #pragma once
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/printer/connection.h"
 #include "platform/printer/cups_library.h"
 #include "platform/system/stop.h"
 
 namespace quobex {
-
-using SpoolerClock = std::chrono::steady_clock;
 
 struct IppDeleter {
   const CupsLibrary* cups;
@@ -28,46 +29,45 @@ using IppMessage = std::unique_ptr<ipp_t, IppDeleter>;
 // How a request ended when it brought no IPP answer.
 enum class RequestFailure {
   None,
-  NoAnswer,  // no connection, no answer in time, or a signal stopped the wait
+  NoAnswer,  // no connection, or no whole answer in time
   Refused,   // the spooler refused the request itself (HTTP 401, 403)
   Missing,   // no such resource (HTTP 404)
 };
 
 class SpoolerSession {
  public:
-  SpoolerSession(const CupsLibrary& cups, StopSource& stop, SpoolerClock::time_point deadline);
-  ~SpoolerSession();
-  SpoolerSession(const SpoolerSession&) = delete;
-  SpoolerSession& operator=(const SpoolerSession&) = delete;
+  SpoolerSession(const CupsLibrary& cups, StopSource& stop, Deadline deadline);
 
   const CupsLibrary& cups() const { return cups_; }
-  // Connects to the spooler (again, closing an earlier connection).
+  // Connects to the spooler that libcups' settings name.
   bool connect();
   // Sends the request with the document after it and reads the answer;
-  // null when none came (see `failure()`).
+  // null when none came (see `failure()`). Connects again when the spooler
+  // closed the connection after its last answer.
   IppMessage send(IppMessage request, std::string_view document = {});
   RequestFailure failure() const { return failure_; }
 
   IppMessage newRequest(ipp_op_t operation) const;
-  // Waits for a while, or less when the deadline or a signal comes first.
-  void pause(std::chrono::milliseconds duration) const;
+  // Waits for a while, or less when the deadline comes first.
+  void pause(std::chrono::milliseconds duration);
   // Brings the deadline forward (never back).
-  void limitTo(SpoolerClock::time_point deadline);
-  // Time is left and no signal asks the program to end.
-  bool mayWait() const;
-  // The signal that ends the program, recorded while talking, or 0.
-  int endingSignal() const;
+  void limitTo(Deadline deadline);
+  bool timeLeft() const { return WaitClock::now() < deadline_; }
 
  private:
-  static int keepWaiting(http_t* http, void* session);
-  int millisecondsLeft() const;
-  IppMessage exchange(ipp_t* request, std::string_view document, http_status_t& status);
+  bool reconnect();
+  std::optional<HttpAnswer> post(const std::string& body);
+  // Whether the spooler, asking who sends, takes the peer's credentials.
+  bool mayTellWhoAsks(const HttpAnswer& answer) const;
 
   const CupsLibrary& cups_;
   StopSource& stop_;
-  SpoolerClock::time_point deadline_;
-  std::vector<http_addrlist_t> addresses_;  // outlives http_
-  http_t* http_ = nullptr;
+  Deadline deadline_;
+  SpoolerConnection connection_;
+  std::string localSocket_;                // the spooler's local socket, or empty
+  std::vector<SpoolerAddress> addresses_;  // else its network addresses
+  std::string host_;                       // as the requests name it
+  std::string authorization_;              // once the spooler asked who sends
   RequestFailure failure_ = RequestFailure::None;
 };
 

@@ -109,14 +109,17 @@ constexpr std::size_t kMostWatched = 4;
 }  // namespace
 
 WaitResult waitForRound(std::span<pollfd> watched, StopSource& stop, Deadline deadline) {
-  pollfd fds[kMostWatched + 1];
+  // The stop's pipe, its hang-up watch, then the caller's descriptors.
+  constexpr std::size_t kFirst = 2;
+  pollfd fds[kMostWatched + kFirst];
   const std::size_t count = std::min(watched.size(), kMostWatched);
   for (;;) {
     if (const int signal = stop.take(); signal != 0) return {WaitEnd::Stopped, signal};
     fds[0] = {stop.fd(), POLLIN, 0};
-    std::copy_n(watched.begin(), count, fds + 1);
+    fds[1] = {stop.hangUpWatch(), 0, 0};  // -1: left out by poll
+    std::copy_n(watched.begin(), count, fds + kFirst);
     const int timeout = millisecondsUntil(deadline);
-    const int n = sys::poll(fds, count + 1, timeout);
+    const int n = sys::poll(fds, count + kFirst, timeout);
     // Interrupted by a signal's handler, which posted it: the round ends
     // once what was posted is taken.
     if (n < 0 && errno == EINTR) {
@@ -131,7 +134,13 @@ WaitResult waitForRound(std::span<pollfd> watched, StopSource& stop, Deadline de
       for (std::size_t i = 0; i < count; ++i) watched[i].revents = POLLERR;
       return {WaitEnd::Ready, 0};
     }
-    for (std::size_t i = 0; i < count; ++i) watched[i].revents = fds[i + 1].revents;
+    for (std::size_t i = 0; i < count; ++i) watched[i].revents = fds[i + kFirst].revents;
+    // The terminal is gone: a stop as on its SIGHUP, posted once.
+    if (fds[1].revents != 0) {
+      stop.setHangUpWatch(-1);
+      stop.post(SIGHUP);
+      if (const int signal = stop.take(); signal != 0) return {WaitEnd::Stopped, signal};
+    }
     // A signal that came with the input goes first: it may be the stop.
     if ((fds[0].revents & POLLIN) != 0) {
       if (const int signal = stop.take(); signal != 0) return {WaitEnd::Stopped, signal};

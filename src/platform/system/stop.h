@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 
 namespace quobex {
 
@@ -67,6 +68,12 @@ class StopSource {
   bool endsProgram(int signal) const noexcept;
   void setOtherSignal(OtherSignal otherSignal) { otherSignal_ = std::move(otherSignal); }
 
+  // A descriptor whose hang-up stops as SIGHUP does (the terminal): every
+  // wait watches it beside the pipe, so that a wait for something else (the
+  // print spooler) also ends when the terminal is gone. -1: none.
+  void setHangUpWatch(int fd) { hangUpWatch_ = fd; }
+  int hangUpWatch() const { return hangUpWatch_; }
+
   // Takes the posted signals: the first that ends the program becomes the
   // stop; each other one goes to the other-signal handler (resizes waiting
   // together as one). Returns the stop signal, 0 while there is none. Costs
@@ -93,7 +100,33 @@ class StopSource {
   std::atomic<std::uint64_t> ending_{0};
   std::atomic<unsigned> posts_[kSignals] = {};
   int cancel_ = 0;
+  int hangUpWatch_ = -1;
   OtherSignal otherSignal_;
+};
+
+// The stop's hang-up watch on a descriptor for as long as this lives: held
+// beside the descriptor, given up before it is closed.
+class HangUpWatch {
+ public:
+  HangUpWatch() = default;
+  HangUpWatch(StopSource& stop, int fd) : stop_(&stop) { stop.setHangUpWatch(fd); }
+  ~HangUpWatch() { release(); }
+  HangUpWatch(HangUpWatch&& other) noexcept : stop_(std::exchange(other.stop_, nullptr)) {}
+  HangUpWatch& operator=(HangUpWatch&& other) noexcept {
+    if (this != &other) {
+      release();
+      stop_ = std::exchange(other.stop_, nullptr);
+    }
+    return *this;
+  }
+
+ private:
+  void release() noexcept {
+    if (stop_ != nullptr) stop_->setHangUpWatch(-1);
+    stop_ = nullptr;
+  }
+
+  StopSource* stop_ = nullptr;
 };
 
 // Waits until `fd` shows one of `events` (POLLIN, POLLOUT) or a hang-up or
