@@ -311,15 +311,11 @@ std::string textOrFailure(std::string_view picture, Number value, CallSite site)
   return textOf(reading, value);
 }
 
-void putCharacters(TextScreen& screen, std::string_view text) {
-  for (const char c : text) screen.putChar(static_cast<std::uint8_t>(c));
-}
-
 template <typename Number>
 void writeThrough(TextScreen& screen, const PictureReading& picture, Number value,
                   NumberEnding ending, CallSite site) {
   if (picture.faulty) {
-    putCharacters(screen, picture.field.leadingText);
+    screen.putCharacters(picture.field.leadingText);
     raiseFailure(failure::kIllegalFunctionCall, site);
   }
   writeField(screen, picture.field, fieldText(picture.field, value), ending);
@@ -404,9 +400,9 @@ std::int16_t roundToInt16(const ExtendedFloat& value, CallSite site) {
 
 void writeField(TextScreen& screen, const PictureField& field, const FieldText& text,
                 NumberEnding ending) {
-  putCharacters(screen, field.leadingText);
-  putCharacters(screen, text.view());
-  putCharacters(screen, field.trailingText);
+  screen.putCharacters(field.leadingText);
+  screen.putCharacters(text.view());
+  screen.putCharacters(field.trailingText);
   if (ending == NumberEnding::EndLine) screen.newLine();
 }
 

@@ -51,13 +51,43 @@ void putCells(Cell* cells, std::string_view run, std::uint8_t attribute) {
   for (; i < run.size(); ++i) cells[i] = Cell{static_cast<std::uint8_t>(run[i]), attribute};
 }
 
+// Where the first 13 is, or npos: sixteen characters at a time where the
+// processor compares bytes in parallel. Most texts have none.
+std::size_t findReturn(std::string_view text) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i returns = _mm_set1_epi8('\r');
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(characters, returns));
+    if (found != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    if (text[i] == '\r') return i;
+  }
+  return std::string_view::npos;
+}
+
+// Fills whole rows of cells with one cell, four at a time (a row is 80).
+void fillRows(Cell* cells, int rows, Cell cell) {
+  static_assert(kWidth % 4 == 0);
+  std::uint16_t one = 0;
+  std::memcpy(&one, &cell, sizeof one);
+  const std::uint64_t four = 0x0001000100010001u * one;
+  const auto count = static_cast<std::size_t>(rows * kWidth);
+  for (std::size_t i = 0; i < count; i += 4) {
+    std::memcpy(static_cast<void*>(cells + i), &four, sizeof four);
+  }
+}
+
 }  // namespace
 
 TextScreen::TextScreen(Display& display) : display_(display) {}
 
 void TextScreen::fillRow(int row, std::uint8_t attribute) {
-  Cell* first = &image_.at(row, 1);
-  std::fill(first, first + kWidth, Cell{' ', attribute});
+  fillRows(&image_.at(row, 1), 1, Cell{' ', attribute});
 }
 
 void TextScreen::drawKeyLine() {
@@ -122,12 +152,8 @@ DisplayCursor TextScreen::displayCursor() const {
 }
 
 void TextScreen::clearScreen() {
-  for (int row = 1; row <= kLastScrollRow; ++row) fillRow(row, attribute_);
-  if (keyLine_) {
-    drawKeyLine();
-  } else {
-    fillRow(kKeyLineRow, attribute_);
-  }
+  fillRows(image_.cells.data(), kScreenRows, Cell{' ', attribute_});
+  if (keyLine_) drawKeyLine();
   cursor_ = {1, 1};
   cursorMoved();
 }
@@ -172,7 +198,7 @@ void TextScreen::writeText(std::string_view text) {
   const int room = cursor_.column > kWidth ? 0 : kWidth - cursor_.column + 1;
   const auto length = static_cast<int>(text.size());
   if (cursor_.column > 1 && (length > 255 || length > room)) newLine();
-  const std::size_t end = text.find('\r');
+  const std::size_t end = findReturn(text);
   // The common case: the text fits on the rest of the row.
   if (end == std::string_view::npos &&
       cursor_.column + static_cast<int>(text.size()) <= kWidth + 1) {
@@ -196,8 +222,24 @@ void TextScreen::writeAcrossRows(std::string_view text, std::size_t end) {
     if (end == std::string_view::npos) return;
     newLine();
     text.remove_prefix(end + 1);
-    end = text.find('\r');
+    end = findReturn(text);
   }
+}
+
+void TextScreen::putCharacters(std::string_view text) {
+  if (text.empty()) return;
+  const std::uint8_t attribute = attribute_;
+  const auto putRun = [attribute](Cell* cells, std::string_view run) {
+    putCells(cells, run, attribute);
+  };
+  for (;;) {
+    const std::size_t end = findReturn(text);
+    writeRun(text.substr(0, end), putRun);
+    if (end == std::string_view::npos) break;
+    newLine();
+    text.remove_prefix(end + 1);
+  }
+  cursorMoved();
 }
 
 void TextScreen::writeLine(std::string_view text) {
