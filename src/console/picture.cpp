@@ -400,9 +400,20 @@ std::int16_t roundToInt16(const ExtendedFloat& value, CallSite site) {
 
 void writeField(TextScreen& screen, const PictureField& field, const FieldText& text,
                 NumberEnding ending) {
-  screen.putCharacters(field.leadingText);
-  screen.putCharacters(text.view());
-  screen.putCharacters(field.trailingText);
+  // Short literal texts go with the field in one piece.
+  constexpr std::size_t kShortText = 32;
+  if (field.leadingText.size() + field.trailingText.size() <= kShortText) {
+    std::array<char, kShortText + FieldText::kCapacity> whole;
+    std::size_t length = 0;
+    for (const std::string_view part : {field.leadingText, text.view(), field.trailingText}) {
+      for (const char c : part) whole[length++] = c;
+    }
+    screen.putCharacters({whole.data(), length});
+  } else {
+    screen.putCharacters(field.leadingText);
+    screen.putCharacters(text.view());
+    screen.putCharacters(field.trailingText);
+  }
   if (ending == NumberEnding::EndLine) screen.newLine();
 }
 

@@ -184,7 +184,7 @@ TEST_F(TextScreenTest, CarriageReturnIsTheOnlyControlCode) {
 
 // A text put at once lands where its characters put one by one would: wraps
 // past column 80, 13s (first, last, doubled), the scroll below row 24, runs
-// longer than the sixteen the writer takes at a time.
+// shorter and longer than the blocks the writer takes at a time.
 TEST_F(TextScreenTest, PutCharactersIsPutCharOneByOne) {
   struct Case {
     int row, column;
@@ -198,6 +198,14 @@ TEST_F(TextScreenTest, PutCharactersIsPutCharOneByOne) {
       {24, 70, std::string(40, 'x') + "\r" + std::string(17, 'y')},
       {12, 1, std::string(200, 'z')},
       {7, 33, ""},
+      // Every length up to sixteen, with and without a 13 near either end.
+      {2, 75, "abcdefghijk"},
+      {2, 5, "abcdefgh\r"},
+      {2, 5, "abc\rdefghijkl"},
+      {2, 5, "ab\rc"},
+      {2, 5, "abcdef\r"},
+      {2, 72, "abcdefghijklmno"},
+      {2, 70, "abcdefghijklmnop"},
   };
   for (const auto& c : cases) {
     MemoryDisplay otherDisplay;
