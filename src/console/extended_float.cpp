@@ -97,6 +97,21 @@ ExtendedFloat roundedAnywhere(bool negative, Wide mantissa, int exponent) {
   return ExtendedRounding::make(Kind::Finite, negative, r.significand, r.exponent);
 }
 
+// 2^exponent, for an exponent of the normal doubles.
+double powerOfTwo(int exponent) {
+  return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
+}
+
+// value x 2^exponent where the result is a double (as a rounded value is), so
+// every step is exact; done here rather than through the maths library, which
+// the program then does not load.
+double scaledByPowerOfTwo(double value, int exponent) {
+  constexpr int kStep = 1000;
+  for (; exponent > kStep; exponent -= kStep) value *= powerOfTwo(kStep);
+  for (; exponent < -kStep; exponent += kStep) value *= powerOfTwo(-kStep);
+  return value * powerOfTwo(exponent);
+}
+
 bool isNaN(const ExtendedFloat& x) { return x.kind() == Kind::NaN; }
 bool isInfinity(const ExtendedFloat& x) { return x.kind() == Kind::Infinity; }
 
@@ -220,7 +235,7 @@ double ExtendedFloat::toDoubleInGeneral(ExtendedFloat x) {
   if (x.significand_ == 0) return sign * 0.0;
   const Rounded r = roundTo(kDoubleFormat, x.significand_, x.exponent_);
   if (r.overflow) return sign * HUGE_VAL;
-  return sign * std::ldexp(static_cast<double>(r.significand), r.exponent);
+  return sign * scaledByPowerOfTwo(static_cast<double>(r.significand), r.exponent);
 }
 
 ExtendedFloat ExtendedFloat::sumInGeneral(ExtendedFloat a, ExtendedFloat b) {
