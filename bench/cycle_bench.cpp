@@ -61,7 +61,7 @@ void enterYesAnyKeyCycles(benchmark::State& state, bool redirected) {
   }
   state.SetItemsProcessed(state.iterations());
   state.SetLabel(redirected ? "the same, a present before every key"
-                            : "one ENTER, y, any-key cycle; goal 2 us");
+                            : "one ENTER, y, any-key cycle; goal 1 us");
 }
 
 void BM_EnterYesAnyKeyCycle(benchmark::State& state) { enterYesAnyKeyCycles(state, false); }

@@ -1,11 +1,15 @@
 // Cost of writing numbers through the program's pictures, next to the C
-// library's fixed-point formatting of the same values.
+// library's fixed-point formatting of the same values: the picture read each
+// time and the text returned as a string (as the command line and the report
+// use it), and the picture read once with the field's text kept in place (as
+// the form and the result lines use it).
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "console/picture.h"
 
@@ -30,8 +34,9 @@ constexpr std::array<double, 8> kKilobytes{743.5880021119118,
                                            762.5};
 constexpr std::array<std::int16_t, 8> kFormValues{8, 999, 80, 384, 4096, 4992, 25344, 1};
 
-void formatDoubles(benchmark::State& state, const char* picture,
-                   const std::array<double, 8>& values) {
+template <typename Number, std::size_t count>
+void formatEachTime(benchmark::State& state, std::string_view picture,
+                    const std::array<Number, count>& values) {
   std::size_t i = 0;
   for (auto _ : state) {
     std::string text = quobex::formatWithPicture(picture, values[i++ % values.size()]);
@@ -40,17 +45,28 @@ void formatDoubles(benchmark::State& state, const char* picture,
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_PictureMegabytes(benchmark::State& state) { formatDoubles(state, "##.###", kMegabytes); }
-void BM_PictureKilobytes(benchmark::State& state) { formatDoubles(state, "#####", kKilobytes); }
-
-void BM_PictureFormInteger(benchmark::State& state) {
+template <typename Number, std::size_t count>
+void fieldOfAPictureReadOnce(benchmark::State& state, std::string_view picture,
+                             const std::array<Number, count>& values) {
+  const quobex::PictureReading reading = quobex::readPicture(picture);
   std::size_t i = 0;
   for (auto _ : state) {
-    std::string text =
-        quobex::formatWithPicture("[ ##### ]", kFormValues[i++ % kFormValues.size()]);
+    quobex::FieldText text = quobex::fieldText(reading.field, values[i++ % values.size()]);
     benchmark::DoNotOptimize(text);
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PictureMegabytes(benchmark::State& state) { formatEachTime(state, "##.###", kMegabytes); }
+void BM_PictureKilobytes(benchmark::State& state) { formatEachTime(state, "#####", kKilobytes); }
+void BM_PictureFormInteger(benchmark::State& state) {
+  formatEachTime(state, "[ ##### ]", kFormValues);
+}
+void BM_PictureFieldMegabytes(benchmark::State& state) {
+  fieldOfAPictureReadOnce(state, "##.###", kMegabytes);
+}
+void BM_PictureFieldFormInteger(benchmark::State& state) {
+  fieldOfAPictureReadOnce(state, "[ ##### ]", kFormValues);
 }
 
 void BM_DecimalDigits(benchmark::State& state) {
@@ -89,6 +105,8 @@ void BM_SnprintfThreeDecimalsToString(benchmark::State& state) {
 BENCHMARK(BM_PictureMegabytes);
 BENCHMARK(BM_PictureKilobytes);
 BENCHMARK(BM_PictureFormInteger);
+BENCHMARK(BM_PictureFieldMegabytes);
+BENCHMARK(BM_PictureFieldFormInteger);
 BENCHMARK(BM_DecimalDigits);
 BENCHMARK(BM_SnprintfThreeDecimals);
 BENCHMARK(BM_SnprintfThreeDecimalsToString);

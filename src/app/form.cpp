@@ -1,5 +1,6 @@
 #include "app/form.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -17,9 +18,9 @@ constexpr int kCacheBlockField = 5;
 
 struct NumberField {
   std::string_view label;
-  std::string_view picture;      // at column 50
-  std::string_view unit;         // written straight after the value
-  std::string_view stepPicture;  // at column 52 when stepped
+  PictureReading picture;      // at column 50
+  std::string_view unit;       // written straight after the value
+  PictureReading stepPicture;  // at column 52 when stepped: the same field
   std::int16_t low;
   std::int16_t high;
   std::int16_t step;
@@ -27,17 +28,28 @@ struct NumberField {
 };
 
 constexpr std::array<NumberField, kNumberFieldCount> kNumberFields{{
-    {"Users", "[ ### ]", "", "###", 1, 999, 1, &ServerProfile::users},
-    {"Workstations", "[ ### ]", "", "###", 1, 250, 1, &ServerProfile::workstations},
-    {"Network Interface Cards", "[ # ]", "", "#", 1, 6, 1, &ServerProfile::interfaceCards},
-    {"Size of Server Drive(s)", "[ #### ]", " Mb", "####", 40, 1200, 5,
+    {"Users", readPicture("[ ### ]"), "", readPicture("###"), 1, 999, 1, &ServerProfile::users},
+    {"Workstations", readPicture("[ ### ]"), "", readPicture("###"), 1, 250, 1,
+     &ServerProfile::workstations},
+    {"Network Interface Cards", readPicture("[ # ]"), "", readPicture("#"), 1, 6, 1,
+     &ServerProfile::interfaceCards},
+    {"Size of Server Drive(s)", readPicture("[ #### ]"), " Mb", readPicture("####"), 40, 1200, 5,
      &ServerProfile::driveMegabytes},
-    {"Network Operating System", "[ #### ]", "", "####", 256, 2048, 32,
+    {"Network Operating System", readPicture("[ #### ]"), "", readPicture("####"), 256, 2048, 32,
      &ServerProfile::operatingSystemKilobytes},
-    {"Size of Cache Block", "[ #### ]", " K", "####", 512, 4096, 0, &ServerProfile::cacheBlock},
-    {"Directory Entries", "[ ##### ]", "", "#####", 512, 25344, 128,
+    {"Size of Cache Block", readPicture("[ #### ]"), " K", readPicture("####"), 512, 4096, 0,
+     &ServerProfile::cacheBlock},
+    {"Directory Entries", readPicture("[ ##### ]"), "", readPicture("#####"), 512, 25344, 128,
      &ServerProfile::directoryEntries},
 }};
+
+constexpr bool sameFields(const PictureField& a, const PictureField& b) {
+  return a.beforePoint == b.beforePoint && a.point == b.point && a.afterPoint == b.afterPoint;
+}
+static_assert(std::all_of(kNumberFields.begin(), kNumberFields.end(), [](const NumberField& f) {
+  return !f.picture.faulty && !f.stepPicture.faulty &&
+         sameFields(f.picture.field, f.stepPicture.field);
+}));
 
 constexpr std::string_view kDestinationLabel = "Send the Answer to:";
 
@@ -52,13 +64,14 @@ constexpr std::array<std::string_view, 6> kHelpLines{{
 
 struct Destination {
   std::string_view text;
+  std::string_view steppedText;  // the text, its bracket and blanks over a longer one
   OutputDestination destination;
 };
 
 constexpr std::array<Destination, 3> kDestinations{{
-    {"Screen Only", OutputDestination::ScreenOnly},
-    {"Screen & Printer", OutputDestination::ScreenAndPrinter},
-    {"File QUOBEX.TXT", OutputDestination::ReportFile},
+    {"Screen Only", "Screen Only ]     ", OutputDestination::ScreenOnly},
+    {"Screen & Printer", "Screen & Printer ]     ", OutputDestination::ScreenAndPrinter},
+    {"File QUOBEX.TXT", "File QUOBEX.TXT ]     ", OutputDestination::ReportFile},
 }};
 
 // Doubled by a shift going up, halved through the floating-point unit going
@@ -79,7 +92,7 @@ void stepDestination(TextScreen& screen, ProgramState& state) {
   }
   state.destinationText = kDestinations[next].text;
   state.destination = kDestinations[next].destination;
-  screen.writeLine(state.destinationText + " ]     ");
+  screen.writeLine(kDestinations[next].steppedText);
 }
 
 }  // namespace
@@ -111,7 +124,7 @@ std::int16_t steppedFieldValue(int field, std::int16_t value, int delta) {
 }
 
 void drawFormRows(TextScreen& screen, const ServerProfile& profile,
-                  const std::string& destinationText) {
+                  std::string_view destinationText, FormValueTexts& texts) {
   for (int index = 0; index < static_cast<int>(kNumberFields.size()); ++index) {
     const NumberField& field = kNumberFields[index];
     const int row = kFirstFormRow + index;
@@ -122,8 +135,9 @@ void drawFormRows(TextScreen& screen, const ServerProfile& profile,
       screen.writeLine(field.label);
     }
     screen.placeCursor(row, kPictureColumn);
-    writeNumber(screen, field.picture, profile.*field.value,
-                index == 0 ? NumberEnding::EndLine : NumberEnding::Stay);
+    const PictureField& picture = field.picture.field;
+    writeField(screen, picture, texts.text(index, profile.*field.value, picture),
+               index == 0 ? NumberEnding::EndLine : NumberEnding::Stay);
     if (!field.unit.empty()) screen.writeText(field.unit);
   }
   const int row = kFirstFormRow + kDestinationField;
@@ -157,7 +171,9 @@ void stepValue(TextScreen& screen, std::uint8_t key, ProgramState& state) {
   const NumberField& field = kNumberFields[state.currentField];
   std::int16_t& value = state.profile.*field.value;
   value = steppedFieldValue(state.currentField, value, delta);
-  writeNumber(screen, field.stepPicture, value, NumberEnding::EndLine);
+  const PictureField& picture = field.stepPicture.field;
+  writeField(screen, picture, state.valueTexts.text(state.currentField, value, picture),
+             NumberEnding::EndLine);
 }
 
 }  // namespace quobex

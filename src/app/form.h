@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
+#include "app/form_value_texts.h"
 #include "app/program_state.h"
 #include "console/text_screen.h"
 
@@ -19,9 +20,6 @@ inline constexpr std::uint8_t kKeyDown = 80;
 inline constexpr std::uint8_t kKeyLeft = 75;
 inline constexpr std::uint8_t kKeyRight = 77;
 
-// The seven number fields, in the order of ServerProfile.
-inline constexpr int kNumberFieldCount = 7;
-
 // value += delta, wrapping to low above high and to high below low.
 std::int16_t stepWithWrap(std::int16_t low, std::int16_t high, std::int16_t& value,
                           std::int16_t delta);
@@ -34,9 +32,9 @@ std::int16_t numberFieldValue(const ServerProfile& profile, int field);
 // (delta 1) or LEFT (delta -1), wrapping round at its bounds.
 std::int16_t steppedFieldValue(int field, std::int16_t value, int delta);
 
-// In the current colours (yellow on blue).
+// In the current colours (yellow on blue); the values' texts from `texts`.
 void drawFormRows(TextScreen& screen, const ServerProfile& profile,
-                  const std::string& destinationText);
+                  std::string_view destinationText, FormValueTexts& texts);
 void drawHelpBox(TextScreen& screen);
 
 // UP (72) or DOWN (80): the field above or below, wrapping round.

@@ -1,8 +1,11 @@
 #include "app/main_loop.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "app/form.h"
 #include "app/name_dialog.h"
@@ -15,31 +18,60 @@ constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kEscape = 27;
 constexpr std::uint8_t kRuleCharacter = 205;
 
-std::string padded(int before, std::string_view text, int after) {
-  return std::string(before, ' ') + std::string(text) + std::string(after, ' ');
+// A text with blanks before and after it, or a run of one character, made
+// when the program is built: a redraw copies it and allocates nothing.
+template <std::size_t before, std::size_t after, std::size_t length>
+constexpr std::array<char, before + length - 1 + after> padded(const char (&text)[length]) {
+  std::array<char, before + length - 1 + after> line{};
+  std::fill(line.begin(), line.end(), ' ');
+  std::copy(text, text + length - 1, line.begin() + before);
+  return line;
 }
+
+template <std::size_t length>
+constexpr std::array<char, length> repeated(char c) {
+  std::array<char, length> line{};
+  std::fill(line.begin(), line.end(), c);
+  return line;
+}
+
+template <std::size_t length>
+constexpr std::string_view view(const std::array<char, length>& line) {
+  return {line.data(), line.size()};
+}
+
+constexpr auto kTitleLine = padded<15, 24>("QUOBEX");
+constexpr auto kFromLine = padded<16, 25>("from");
+constexpr auto kMakerLine = padded<15, 15>("BRENDAVIK");
+constexpr auto kRuleLine = [] {
+  auto line = repeated<75>(static_cast<char>(kRuleCharacter));
+  line.front() = ' ';
+  line.back() = ' ';
+  return line;
+}();
+constexpr auto kBlankFrameRow = repeated<75>(' ');
 
 void drawTitle(TextScreen& screen) {
   screen.setColours(0, 7);
   screen.clearScreen();
   screen.placeCursor(2, 20, 0);
-  screen.writeLine(padded(15, "QUOBEX", 24));
+  screen.writeLine(view(kTitleLine));
   screen.placeCursor(3, 20, 0);
   screen.setColours(9, 7);
-  screen.writeLine(padded(16, "from", 25));
+  screen.writeLine(view(kFromLine));
   screen.setColours(7, 8);
   screen.placeCursor(4, 19, 0);
-  screen.writeLine(padded(15, "BRENDAVIK", 15));
+  screen.writeLine(view(kMakerLine));
 }
 
 void drawFrame(TextScreen& screen) {
   screen.setColours(15, 1, 4);
   screen.setColours(14);
   screen.placeCursor(11, 3, 1, 1, 12);
-  screen.writeLine(" " + std::string(73, static_cast<char>(kRuleCharacter)) + " ");
+  screen.writeLine(view(kRuleLine));
   for (int row = 12; row <= 20; ++row) {
     screen.placeCursor(row, 3, 0);
-    screen.writeLine(std::string(75, ' '));
+    screen.writeLine(view(kBlankFrameRow));
   }
   screen.placeCursor(12, 20, 1, 1, 12);
 }
@@ -58,7 +90,7 @@ void drawScreen(Services& services, ProgramState& state) {
   TextScreen& screen = services.screen;
   drawTitle(screen);
   drawFrame(screen);
-  drawFormRows(screen, state.profile, state.destinationText);
+  drawFormRows(screen, state.profile, state.destinationText, state.valueTexts);
   if (state.firstPass) {
     askCustomerName(screen, services.keys, 20, state.customerName);
     state.firstPass = false;

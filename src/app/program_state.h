@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/form_value_texts.h"
 #include "calc/output_destination.h"
 #include "calc/ram_formula.h"
 
@@ -16,6 +17,7 @@ struct ProgramState {
   std::string customerName;
   std::int16_t currentField = 0;
   bool firstPass = true;
+  FormValueTexts valueTexts;
 };
 
 }  // namespace quobex

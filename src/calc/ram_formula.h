@@ -23,4 +23,9 @@ struct RamRequirement {
 
 RamRequirement computeRamRequirement(const ServerProfile& profile);
 
+// The same formula done one extended-precision operation after another, for
+// every profile: the definition that computeRamRequirement's shortcuts keep
+// to, bit for bit.
+RamRequirement computeRamRequirementStepByStep(const ServerProfile& profile);
+
 }  // namespace quobex

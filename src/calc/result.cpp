@@ -6,6 +6,11 @@ namespace quobex {
 
 namespace {
 
+constexpr PictureReading kMegabytesPicture = readPicture(kMegabytesLine.picture);
+constexpr PictureReading kKilobytesPicture = readPicture(kKilobytesLine.picture);
+constexpr std::string_view kQuestionBlanks = "                                              ";
+static_assert(kQuestionBlanks.size() == 46);
+
 void askQuestion(TextScreen& screen) {
   screen.placeCursor(22, 20, 0);
   screen.setColours(15, 6);
@@ -16,11 +21,11 @@ void askQuestion(TextScreen& screen) {
 
 void showRequirement(TextScreen& screen, const RamRequirement& requirement) {
   screen.writeText(kMegabytesLine.before);
-  writeNumber(screen, kMegabytesLine.picture, requirement.megabytes, NumberEnding::Stay);
+  writeNumber(screen, kMegabytesPicture, requirement.megabytes, NumberEnding::Stay);
   screen.writeLine(kMegabytesLine.after);
   screen.placeCursor(23, 20, 0);
   screen.writeText(kKilobytesLine.before);
-  writeNumber(screen, kKilobytesLine.picture, requirement.kilobytes, NumberEnding::Stay);
+  writeNumber(screen, kKilobytesPicture, requirement.kilobytes, NumberEnding::Stay);
   screen.writeLine(kKilobytesLine.after);
 }
 
@@ -36,7 +41,7 @@ void confirmAndShow(TextScreen& screen, KeyReader& keys, const ServerProfile& pr
 
   // Still blinking: wipes the question to blank cells on brown.
   screen.placeCursor(22, 20, 0);
-  screen.writeLine(std::string(46, ' '));
+  screen.writeLine(kQuestionBlanks);
   screen.setColours(15, 6);
   screen.placeCursor(22, 20, 0);
 

@@ -97,6 +97,21 @@ ExtendedFloat roundedAnywhere(bool negative, Wide mantissa, int exponent) {
   return ExtendedRounding::make(Kind::Finite, negative, r.significand, r.exponent);
 }
 
+// 2^exponent, for an exponent of the normal doubles.
+double powerOfTwo(int exponent) {
+  return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
+}
+
+// value x 2^exponent where the result is a double (as a rounded value is), so
+// every step is exact; done here rather than through the maths library, which
+// the program then does not load.
+double scaledByPowerOfTwo(double value, int exponent) {
+  constexpr int kStep = 1000;
+  for (; exponent > kStep; exponent -= kStep) value *= powerOfTwo(kStep);
+  for (; exponent < -kStep; exponent += kStep) value *= powerOfTwo(-kStep);
+  return value * powerOfTwo(exponent);
+}
+
 bool isNaN(const ExtendedFloat& x) { return x.kind() == Kind::NaN; }
 bool isInfinity(const ExtendedFloat& x) { return x.kind() == Kind::Infinity; }
 
@@ -196,24 +211,16 @@ ExtendedFloat ExtendedFloat::roundedInGeneral(bool negative, Wide mantissa, int 
   return roundedAnywhere(negative, mantissa, exponent);
 }
 
-ExtendedFloat ExtendedFloat::fromDoubleInGeneral(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  const bool negative = (bits >> 63) != 0;
-  const int field = static_cast<int>((bits >> 52) & 0x7FF);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  if (field == 0x7FF) return fraction != 0 ? notANumber() : infinity(negative);
-  if (field == 0) return fromParts(negative, fraction, -1074);
-  return fromParts(negative, fraction | (std::uint64_t{1} << 52), field - 1075);
-}
-
-ExtendedFloat ExtendedFloat::fromFloatInGeneral(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const bool negative = (bits >> 31) != 0;
-  const int field = static_cast<int>((bits >> 23) & 0xFF);
-  const std::uint32_t fraction = bits & ((std::uint32_t{1} << 23) - 1);
-  if (field == 0xFF) return fraction != 0 ? notANumber() : infinity(negative);
-  if (field == 0) return fromParts(negative, fraction, -149);
-  return fromParts(negative, fraction | (std::uint32_t{1} << 23), field - 150);
+ExtendedFloat ExtendedFloat::fromBinaryInGeneral(std::uint64_t bits, BinaryLayout layout) {
+  const int fieldMask = (1 << layout.exponentBits) - 1;
+  const auto field = static_cast<int>((bits >> layout.fractionBits) & fieldMask);
+  const std::uint64_t hiddenBit = std::uint64_t{1} << layout.fractionBits;
+  const std::uint64_t fraction = bits & (hiddenBit - 1);
+  const bool negative = ((bits >> (layout.fractionBits + layout.exponentBits)) & 1) != 0;
+  if (field == fieldMask) return fraction != 0 ? notANumber() : infinity(negative);
+  // A subnormal value's unit is that of the smallest normal exponent.
+  const int unit = std::max(field, 1) - layout.bias() - layout.fractionBits;
+  return fromParts(negative, field == 0 ? fraction : fraction | hiddenBit, unit);
 }
 
 ExtendedFloat ExtendedFloat::powerOfTen(int k) {
@@ -228,7 +235,7 @@ double ExtendedFloat::toDoubleInGeneral(ExtendedFloat x) {
   if (x.significand_ == 0) return sign * 0.0;
   const Rounded r = roundTo(kDoubleFormat, x.significand_, x.exponent_);
   if (r.overflow) return sign * HUGE_VAL;
-  return sign * std::ldexp(static_cast<double>(r.significand), r.exponent);
+  return sign * scaledByPowerOfTwo(static_cast<double>(r.significand), r.exponent);
 }
 
 ExtendedFloat ExtendedFloat::sumInGeneral(ExtendedFloat a, ExtendedFloat b) {

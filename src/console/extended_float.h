@@ -154,8 +154,19 @@ class ExtendedFloat {
   static ExtendedFloat sumInGeneral(ExtendedFloat a, ExtendedFloat b);
   static ExtendedFloat productInGeneral(ExtendedFloat a, ExtendedFloat b);
   static ExtendedFloat quotientInGeneral(ExtendedFloat a, ExtendedFloat b);
-  static ExtendedFloat fromFloatInGeneral(float value);
-  static ExtendedFloat fromDoubleInGeneral(double value);
+  // A binary interchange format's bits: the fraction, then the biased
+  // exponent, then the sign.
+  struct BinaryLayout {
+    int fractionBits;
+    int exponentBits;
+    constexpr int bias() const { return (1 << (exponentBits - 1)) - 1; }
+  };
+  static constexpr BinaryLayout kSingleLayout{23, 8};
+  static constexpr BinaryLayout kDoubleLayout{52, 11};
+  // A value of the layout, exactly: normal values inline, the rest in the
+  // general code.
+  static constexpr ExtendedFloat fromBinary(std::uint64_t bits, BinaryLayout layout);
+  static ExtendedFloat fromBinaryInGeneral(std::uint64_t bits, BinaryLayout layout);
   static double toDoubleInGeneral(ExtendedFloat x);
 
   std::uint64_t significand_ = 0;
@@ -176,20 +187,22 @@ constexpr ExtendedFloat ExtendedFloat::fromInt(int value) {
 }
 
 constexpr ExtendedFloat ExtendedFloat::fromFloat(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const auto field = static_cast<int>((bits >> 23) & 0xFF);
-  if (field == 0 || field == 0xFF) return fromFloatInGeneral(value);
-  const std::uint64_t significand = (bits & 0x7FFFFF) | (std::uint32_t{1} << 23);
-  return ExtendedFloat(Kind::Finite, (bits >> 31) != 0, significand << 40, field - 150 - 40);
+  return fromBinary(std::bit_cast<std::uint32_t>(value), kSingleLayout);
 }
 
 constexpr ExtendedFloat ExtendedFloat::fromDouble(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  const auto field = static_cast<int>((bits >> 52) & 0x7FF);
-  if (field == 0 || field == 0x7FF) return fromDoubleInGeneral(value);
-  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1}
-                                                                                  << 52;
-  return ExtendedFloat(Kind::Finite, (bits >> 63) != 0, significand << 11, field - 1075 - 11);
+  return fromBinary(std::bit_cast<std::uint64_t>(value), kDoubleLayout);
+}
+
+constexpr ExtendedFloat ExtendedFloat::fromBinary(std::uint64_t bits, BinaryLayout layout) {
+  const int fieldMask = (1 << layout.exponentBits) - 1;
+  const auto field = static_cast<int>((bits >> layout.fractionBits) & fieldMask);
+  if (field == 0 || field == fieldMask) return fromBinaryInGeneral(bits, layout);
+  const std::uint64_t hiddenBit = std::uint64_t{1} << layout.fractionBits;
+  const int shift = kSignificandBits - 1 - layout.fractionBits;
+  const bool negative = ((bits >> (layout.fractionBits + layout.exponentBits)) & 1) != 0;
+  return ExtendedFloat(Kind::Finite, negative, ((bits & (hiddenBit - 1)) | hiddenBit) << shift,
+                       field - layout.bias() - layout.fractionBits - shift);
 }
 
 inline double ExtendedFloat::toDouble() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "console/text_screen.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
-constexpr int kMaxFieldWidth = 24;
 constexpr int kSignificantDigits = 16;
 constexpr Wide kTenToSixteen = 10'000'000'000'000'000;
 // The scaled value v lies in [1/16, 1), so it has no bits below 2^-67 and
@@ -26,56 +26,94 @@ constexpr Wide kOne = Wide{1} << kFixedPointBits;
 // positions too many.
 constexpr int kExponentialExcess = 5;
 
-struct PictureReading {
-  PictureField field;
-  bool faulty = false;
+// "00", "01", ... "99": two digits at a time.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+void writeTwoDigits(std::uint32_t number, char* out) {
+  std::memcpy(out, &kDigitPairs[2 * number], 2);
+}
+
+// The four decimal digits of a number below 10^4, with leading zeros.
+void writeFourDigits(std::uint32_t number, char* out) {
+  writeTwoDigits(number / 100, out);
+  writeTwoDigits(number % 100, out + 2);
+}
+
+// The eight decimal digits of a number below 10^8, with leading zeros: split
+// in halves and quarters rather than peeled two by two, so that the
+// divisions do not wait for one another.
+void writeEightDigits(std::uint32_t number, char* out) {
+  writeFourDigits(number / 10000, out);
+  writeFourDigits(number % 10000, out + 4);
+}
+
+// A value's significant decimal digits: value = 0.d1d2...dn x 10^exponent,
+// no leading or trailing "0", or "0" alone for zero. Room for sixteen more
+// lets the digits from any place on be copied as one block of sixteen.
+struct Digits {
+  std::array<char, 2 * kSignificantDigits> text{};
+  int count = 0;
+  int exponent = 0;
+  bool negative = false;
+
+  bool isZero() const { return count == 1 && text[0] == '0'; }
+  void setZero() {
+    text[0] = '0';
+    count = 1;
+    exponent = 0;
+  }
+  void dropTrailingZeros() {
+    while (count > 1 && text[static_cast<std::size_t>(count - 1)] == '0') --count;
+  }
+  char at(int i) const { return text[static_cast<std::size_t>(i)]; }
 };
 
-int countRun(std::string_view text, std::size_t& at) {
-  const std::size_t start = at;
-  while (at < text.size() && text[at] == '#') ++at;
-  return static_cast<int>(at - start);
+// Appending to a field's text, in fixed-size blocks where the room past the
+// end allows: the texts are a few characters long, too short for a call to
+// the C library's copy to pay.
+void append(FieldText& text, char c) { text.characters[text.length++] = c; }
+
+void append(FieldText& text, std::string_view shortText) {
+  for (const char c : shortText) append(text, c);
 }
 
-int fieldWidth(const PictureField& field) {
-  return field.beforePoint + (field.point ? 1 + field.afterPoint : 0);
+// `count` digits from `first` on.
+void appendDigits(FieldText& text, const Digits& d, int first, int count) {
+  std::memcpy(text.characters.data() + text.length, d.text.data() + first, kSignificantDigits);
+  text.length += static_cast<std::size_t>(count);
 }
 
-// A faulty picture's leading text is what gets written before the fault: the
-// whole picture when it has no "#".
-PictureReading readPicture(std::string_view picture) {
-  PictureReading reading;
-  std::size_t at = picture.find('#');
-  if (at == std::string_view::npos) {
-    reading.field.leadingText = picture;
-    reading.faulty = true;
-    return reading;
-  }
-  reading.field.leadingText = picture.substr(0, at);
-  reading.field.beforePoint = countRun(picture, at);
-  if (at < picture.size() && picture[at] == '.') {
-    reading.field.point = true;
-    ++at;
-    reading.field.afterPoint = countRun(picture, at);
-  }
-  reading.field.trailingText = picture.substr(at);
-  reading.faulty = fieldWidth(reading.field) > kMaxFieldWidth;
-  return reading;
+// Up to 32 of one character.
+void appendRepeated(FieldText& text, int count, char c) {
+  std::memset(text.characters.data() + text.length, c, 32);
+  text.length += static_cast<std::size_t>(count);
 }
 
-bool isZero(const DecimalDigits& d) { return d.digits == "0"; }
-
-void dropTrailingZeros(std::string& digits) {
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-}
-
-DecimalDigits integerDigits(std::int16_t value) {
-  DecimalDigits d;
+void integerDigits(Digits& d, std::int16_t value) {
   d.negative = value < 0;
-  d.digits = std::to_string(value < 0 ? -static_cast<int>(value) : static_cast<int>(value));
-  d.exponent = value == 0 ? 0 : static_cast<int>(d.digits.size());
-  dropTrailingZeros(d.digits);
-  return d;
+  int magnitude = value < 0 ? -static_cast<int>(value) : static_cast<int>(value);
+  if (magnitude == 0) {
+    d.setZero();
+    return;
+  }
+  d.count = magnitude >= 10000  ? 5
+            : magnitude >= 1000 ? 4
+            : magnitude >= 100  ? 3
+            : magnitude >= 10   ? 2
+                                : 1;
+  for (int i = d.count - 1; i >= 0; --i) {
+    d.text[static_cast<std::size_t>(i)] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  d.exponent = d.count;
+  d.dropTrailingZeros();
 }
 
 // floor(binary exponent of the leading bit x log10 2) + 1: the decimal
@@ -85,9 +123,27 @@ int estimatedDecimalExponent(const ExtendedFloat& a) {
   return ((lead * 78913) >> 18) + 1;
 }
 
+// 10^0 to 10^22 are exact doubles, so these are the extended powers too.
+constexpr auto kExactPowersOfTen = [] {
+  std::array<ExtendedFloat, 23> powers{};
+  double power = 1;
+  for (ExtendedFloat& p : powers) {
+    p = ExtendedFloat::fromDouble(power);
+    power *= 10;
+  }
+  return powers;
+}();
+
+ExtendedFloat powerOfTen(int k) {
+  return k < static_cast<int>(kExactPowersOfTen.size())
+             ? kExactPowersOfTen[static_cast<std::size_t>(k)]
+             : ExtendedFloat::powerOfTen(k);
+}
+
+// a / 10^E or a x 10^-E; a / 1 is a.
 ExtendedFloat scaledByPowerOfTen(const ExtendedFloat& a, int decimalExponent) {
-  return decimalExponent >= 0 ? a / ExtendedFloat::powerOfTen(decimalExponent)
-                              : a * ExtendedFloat::powerOfTen(-decimalExponent);
+  if (decimalExponent == 0) return a;
+  return decimalExponent > 0 ? a / powerOfTen(decimalExponent) : a * powerOfTen(-decimalExponent);
 }
 
 // v x 2^67 for v in [1/16, 1).
@@ -99,127 +155,17 @@ Wide fixedPoint(const ExtendedFloat& v) {
 // The extended value nearest to 0.1.
 ExtendedFloat tenth() { return ExtendedFloat::fromParts(false, 0xCCCCCCCCCCCCCCCDu, -67); }
 
-std::string sixteenDigits(Wide sum) {
-  auto number = static_cast<std::uint64_t>(sum * kTenToSixteen >> kFixedPointBits);
-  std::string digits(kSignificantDigits, '0');
-  for (int i = kSignificantDigits - 1; i >= 0; --i) {
-    digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  }
-  return digits;
-}
+// More places after the point than the smallest double needs.
+constexpr int kEveryPlace = 1 << 20;
 
-void roundUpLastDigit(DecimalDigits& d) {
-  while (!d.digits.empty() && d.digits.back() == '9') d.digits.pop_back();
-  if (d.digits.empty()) {
-    d.digits.assign(1, '1');
-    ++d.exponent;
-  } else {
-    ++d.digits.back();
-  }
-}
-
-// Half up to the E + F significant digits that the picture shows.
-void roundToPicture(DecimalDigits& d, int afterPoint) {
-  const int shown = d.exponent + afterPoint;
-  if (isZero(d) || shown < 0 || static_cast<int>(d.digits.size()) <= shown) return;
-  const bool up = d.digits[static_cast<std::size_t>(shown)] >= '5';
-  d.digits.resize(static_cast<std::size_t>(shown));
-  if (up) {
-    roundUpLastDigit(d);
-  } else if (shown == 0) {
-    d.digits.assign(1, '0');
-    d.exponent = 0;
-  }
-  dropTrailingZeros(d.digits);
-}
-
-std::string digitsBeforePoint(const DecimalDigits& d, int count) {
-  std::string text = d.digits.substr(0, static_cast<std::size_t>(count));
-  text.resize(static_cast<std::size_t>(count), '0');
-  return text;
-}
-
-std::string digitsAfterPoint(const DecimalDigits& d, int count, int before) {
-  if (isZero(d)) return std::string(static_cast<std::size_t>(count), '0');
-  std::string text(static_cast<std::size_t>(d.exponent < 0 ? std::min(count, -d.exponent) : 0),
-                   '0');
-  if (static_cast<std::size_t>(before) < d.digits.size()) text += d.digits.substr(before);
-  text.resize(static_cast<std::size_t>(count), '0');
-  return text;
-}
-
-// "%", the sign, the first digit, "." and the other digits when there are
-// any, "E+" and the power of ten with at least two digits. Only values with
-// five or more digits before the point come here, so the power is positive.
-std::string exponentialText(const DecimalDigits& d) {
-  std::string text = d.negative ? "%-" : "%";
-  text += d.digits.front();
-  if (d.digits.size() > 1) text.append(".").append(d.digits, 1);
-  text += "E+";
-  const std::string digits = std::to_string(d.exponent - 1);
-  if (digits.size() < 2) text += '0';
-  return text + digits;
-}
-
-// The field for digits already rounded to the picture.
-std::string fieldText(const DecimalDigits& d, const PictureField& field) {
-  const int before = d.exponent > 0 && !isZero(d) ? d.exponent : 0;
-  const int need = before + (d.negative ? 1 : 0);
-  if (need - field.beforePoint >= kExponentialExcess) return exponentialText(d);
-  std::string text;
-  const bool zeroBeforePoint = need < field.beforePoint && before == 0;
-  if (need > field.beforePoint) {
-    text = "%";
-  } else {
-    text.assign(static_cast<std::size_t>(field.beforePoint - need - (zeroBeforePoint ? 1 : 0)),
-                ' ');
-  }
-  if (d.negative) text += '-';
-  text += zeroBeforePoint ? "0" : digitsBeforePoint(d, before);
-  if (field.point) text.append(".").append(digitsAfterPoint(d, field.afterPoint, before));
-  return text;
-}
-
-// The field for a value whose digits are known.
-std::string roundedFieldText(DecimalDigits d, const PictureField& field) {
-  roundToPicture(d, field.afterPoint);
-  return fieldText(d, field);
-}
-
-// The field for infinity and NaN, which the program never writes.
-std::string nonFiniteFieldText(double value) {
-  if (std::isnan(value)) return "%NAN";
-  return value < 0 ? "%-INF" : "%INF";
-}
-
-PictureOutput assembled(const PictureReading& reading, const std::string& field) {
-  return {reading.field.leadingText + field + reading.field.trailingText, false};
-}
-
-std::string textOrFailure(const PictureOutput& output, CallSite site) {
-  if (output.faulty) raiseFailure(failure::kIllegalFunctionCall, site);
-  return output.text;
-}
-
-void writeOutput(TextScreen& screen, const PictureOutput& output, NumberEnding ending,
-                 CallSite site) {
-  for (const char c : output.text) screen.putChar(static_cast<std::uint8_t>(c));
-  if (output.faulty) raiseFailure(failure::kIllegalFunctionCall, site);
-  if (ending == NumberEnding::EndLine) screen.newLine();
-}
-
-}  // namespace
-
-DecimalDigits toDecimalDigits(double value) {
-  DecimalDigits d;
-  if (!std::isfinite(value)) {
-    d.negative = value < 0;
-    return d;
-  }
+// The digits of a finite double; of a non-zero one the first `wanted` of the
+// sixteen, up to the first place past `afterPoint` places after the point
+// (at least one): all that rounding to a picture looks at, the digits it
+// keeps and the one after them.
+void decimalDigits(Digits& d, double value, int afterPoint = kEveryPlace) {
   if (value == 0) {
-    d.digits.assign(1, '0');
-    return d;
+    d.setZero();
+    return;
   }
   d.negative = value < 0;
   const ExtendedFloat a = ExtendedFloat::fromDouble(std::fabs(value));
@@ -230,31 +176,204 @@ DecimalDigits toDecimalDigits(double value) {
     v = v * tenth();
     ++exponent;
   }
-  d.digits = sixteenDigits(fixedPoint(v) + kHalfDigitIncrement);
+  const Wide sum = fixedPoint(v) + kHalfDigitIncrement;
+  const auto number = static_cast<std::uint64_t>(sum * kTenToSixteen >> kFixedPointBits);
+  const int wanted = std::clamp(exponent + afterPoint + 1, 1, kSignificantDigits);
+  writeEightDigits(static_cast<std::uint32_t>(number / 100'000'000), d.text.data());
+  if (wanted > 8) {
+    writeEightDigits(static_cast<std::uint32_t>(number % 100'000'000), d.text.data() + 8);
+  }
+  d.count = wanted;
   d.exponent = exponent;
-  dropTrailingZeros(d.digits);
+  d.dropTrailingZeros();
+}
+
+void roundUpLastDigit(Digits& d) {
+  while (d.count > 0 && d.at(d.count - 1) == '9') --d.count;
+  if (d.count == 0) {
+    d.text[0] = '1';
+    d.count = 1;
+    ++d.exponent;
+  } else {
+    ++d.text[static_cast<std::size_t>(d.count - 1)];
+  }
+}
+
+// Half up to the E + F significant digits that the picture shows.
+void roundToPicture(Digits& d, int afterPoint) {
+  const int shown = d.exponent + afterPoint;
+  if (d.isZero() || shown < 0 || d.count <= shown) return;
+  const bool up = d.at(shown) >= '5';
+  d.count = shown;
+  if (up) {
+    roundUpLastDigit(d);
+  } else if (shown == 0) {
+    d.setZero();
+  }
+  d.dropTrailingZeros();
+}
+
+// The first `count` digits, "0" past the last.
+void appendDigitsBeforePoint(FieldText& text, const Digits& d, int count) {
+  const int kept = std::min(count, d.count);
+  appendDigits(text, d, 0, kept);
+  appendRepeated(text, count - kept, '0');
+}
+
+void appendDigitsAfterPoint(FieldText& text, const Digits& d, int count, int before) {
+  if (d.isZero()) {
+    appendRepeated(text, count, '0');
+    return;
+  }
+  const int zeros = d.exponent < 0 ? std::min(count, -d.exponent) : 0;
+  appendRepeated(text, zeros, '0');
+  const int digits = std::clamp(d.count - before, 0, count - zeros);
+  if (digits > 0) appendDigits(text, d, before, digits);
+  appendRepeated(text, count - zeros - digits, '0');
+}
+
+// "%", the sign, the first digit, "." and the other digits when there are
+// any, "E+" and the power of ten with at least two digits. Only values with
+// five or more digits before the point come here, so the power is positive.
+void appendExponentialText(FieldText& text, const Digits& d) {
+  append(text, d.negative ? "%-" : "%");
+  append(text, d.text[0]);
+  if (d.count > 1) {
+    append(text, '.');
+    appendDigits(text, d, 1, d.count - 1);
+  }
+  append(text, "E+");
+  const int power = d.exponent - 1;
+  if (power >= 100) append(text, static_cast<char>('0' + power / 100));
+  append(text, {&kDigitPairs[static_cast<std::size_t>(2 * (power % 100))], 2});
+}
+
+// The field for digits already rounded to the picture.
+void appendFieldText(FieldText& text, const Digits& d, const PictureField& field) {
+  const int before = d.exponent > 0 && !d.isZero() ? d.exponent : 0;
+  const int need = before + (d.negative ? 1 : 0);
+  if (need - field.beforePoint >= kExponentialExcess) {
+    appendExponentialText(text, d);
+    return;
+  }
+  const bool zeroBeforePoint = need < field.beforePoint && before == 0;
+  if (need > field.beforePoint) {
+    append(text, '%');
+  } else {
+    appendRepeated(text, field.beforePoint - need - (zeroBeforePoint ? 1 : 0), ' ');
+  }
+  if (d.negative) append(text, '-');
+  if (zeroBeforePoint) {
+    append(text, '0');
+  } else {
+    appendDigitsBeforePoint(text, d, before);
+  }
+  if (field.point) {
+    append(text, '.');
+    appendDigitsAfterPoint(text, d, field.afterPoint, before);
+  }
+}
+
+void appendRoundedFieldText(FieldText& text, Digits& d, const PictureField& field) {
+  roundToPicture(d, field.afterPoint);
+  appendFieldText(text, d, field);
+}
+
+// The picture's text with the field for the value, or for a faulty picture
+// the text before the fault.
+template <typename Number>
+std::string textOf(const PictureReading& reading, Number value) {
+  if (reading.faulty) return std::string(reading.field.leadingText);
+  const FieldText field = fieldText(reading.field, value);
+  const std::string_view leading = reading.field.leadingText;
+  const std::string_view trailing = reading.field.trailingText;
+  if (leading.empty() && trailing.empty()) return std::string(field.view());
+  // Short literal texts are put together in place and copied out once.
+  constexpr std::size_t kShortText = 32;
+  if (leading.size() + trailing.size() <= kShortText) {
+    std::array<char, kShortText + FieldText::kCapacity> whole{};
+    std::size_t length = 0;
+    for (const std::string_view part : {leading, field.view(), trailing}) {
+      for (const char c : part) whole[length++] = c;
+    }
+    return std::string(whole.data(), length);
+  }
+  std::string text;
+  text.reserve(leading.size() + field.length + trailing.size());
+  text.append(leading).append(field.view()).append(trailing);
+  return text;
+}
+
+template <typename Number>
+std::string textOrFailure(std::string_view picture, Number value, CallSite site) {
+  const PictureReading reading = readPicture(picture);
+  if (reading.faulty) raiseFailure(failure::kIllegalFunctionCall, site);
+  return textOf(reading, value);
+}
+
+template <typename Number>
+void writeThrough(TextScreen& screen, const PictureReading& picture, Number value,
+                  NumberEnding ending, CallSite site) {
+  if (picture.faulty) {
+    screen.putCharacters(picture.field.leadingText);
+    raiseFailure(failure::kIllegalFunctionCall, site);
+  }
+  writeField(screen, picture.field, fieldText(picture.field, value), ending);
+}
+
+}  // namespace
+
+FieldText fieldText(const PictureField& field, std::int16_t value) {
+  FieldText text;
+  Digits digits;
+  integerDigits(digits, value);
+  appendRoundedFieldText(text, digits, field);
+  return text;
+}
+
+FieldText fieldText(const PictureField& field, double value) {
+  FieldText text;
+  if (!std::isfinite(value)) {
+    // Infinity and NaN, which the program never writes.
+    append(text, std::isnan(value) ? "%NAN" : value < 0 ? "%-INF" : "%INF");
+    return text;
+  }
+  Digits digits;
+  decimalDigits(digits, value, field.afterPoint);
+  appendRoundedFieldText(text, digits, field);
+  return text;
+}
+
+DecimalDigits toDecimalDigits(double value) {
+  DecimalDigits d;
+  if (!std::isfinite(value)) {
+    d.negative = value < 0;
+    return d;
+  }
+  Digits digits;
+  decimalDigits(digits, value);
+  d.negative = digits.negative;
+  d.digits.assign(digits.text.data(), static_cast<std::size_t>(digits.count));
+  d.exponent = digits.exponent;
   return d;
 }
 
 PictureOutput pictureOutput(std::string_view picture, std::int16_t value) {
   const PictureReading reading = readPicture(picture);
-  if (reading.faulty) return {reading.field.leadingText, true};
-  return assembled(reading, roundedFieldText(integerDigits(value), reading.field));
+  return {textOf(reading, value), reading.faulty};
 }
 
 PictureOutput pictureOutput(std::string_view picture, double value) {
   const PictureReading reading = readPicture(picture);
-  if (reading.faulty) return {reading.field.leadingText, true};
-  if (!std::isfinite(value)) return assembled(reading, nonFiniteFieldText(value));
-  return assembled(reading, roundedFieldText(toDecimalDigits(value), reading.field));
+  return {textOf(reading, value), reading.faulty};
 }
 
 std::string formatWithPicture(std::string_view picture, std::int16_t value, CallSite site) {
-  return textOrFailure(pictureOutput(picture, value), site);
+  return textOrFailure(picture, value, site);
 }
 
 std::string formatWithPicture(std::string_view picture, double value, CallSite site) {
-  return textOrFailure(pictureOutput(picture, value), site);
+  return textOrFailure(picture, value, site);
 }
 
 std::int16_t roundToInt16(const ExtendedFloat& value, CallSite site) {
@@ -279,14 +398,43 @@ std::int16_t roundToInt16(const ExtendedFloat& value, CallSite site) {
   return static_cast<std::int16_t>(value.negative() ? -result : result);
 }
 
+void writeField(TextScreen& screen, const PictureField& field, const FieldText& text,
+                NumberEnding ending) {
+  // Short literal texts go with the field in one piece.
+  constexpr std::size_t kShortText = 32;
+  if (field.leadingText.size() + field.trailingText.size() <= kShortText) {
+    std::array<char, kShortText + FieldText::kCapacity> whole;
+    std::size_t length = 0;
+    for (const std::string_view part : {field.leadingText, text.view(), field.trailingText}) {
+      for (const char c : part) whole[length++] = c;
+    }
+    screen.putCharacters({whole.data(), length});
+  } else {
+    screen.putCharacters(field.leadingText);
+    screen.putCharacters(text.view());
+    screen.putCharacters(field.trailingText);
+  }
+  if (ending == NumberEnding::EndLine) screen.newLine();
+}
+
 void writeNumber(TextScreen& screen, std::string_view picture, std::int16_t value,
                  NumberEnding ending, CallSite site) {
-  writeOutput(screen, pictureOutput(picture, value), ending, site);
+  writeThrough(screen, readPicture(picture), value, ending, site);
 }
 
 void writeNumber(TextScreen& screen, std::string_view picture, double value, NumberEnding ending,
                  CallSite site) {
-  writeOutput(screen, pictureOutput(picture, value), ending, site);
+  writeThrough(screen, readPicture(picture), value, ending, site);
+}
+
+void writeNumber(TextScreen& screen, const PictureReading& picture, std::int16_t value,
+                 NumberEnding ending, CallSite site) {
+  writeThrough(screen, picture, value, ending, site);
+}
+
+void writeNumber(TextScreen& screen, const PictureReading& picture, double value,
+                 NumberEnding ending, CallSite site) {
+  writeThrough(screen, picture, value, ending, site);
 }
 
 }  // namespace quobex

@@ -21,6 +21,7 @@
 // the field.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,13 +33,44 @@ namespace quobex {
 
 class TextScreen;
 
+inline constexpr int kMaxPictureFieldWidth = 24;
+
+// A picture's parts; the texts lie in the picture read.
 struct PictureField {
-  std::string leadingText;
+  std::string_view leadingText;
   int beforePoint = 0;  // P: "#" before the point, at least 1
   bool point = false;
   int afterPoint = 0;  // F
-  std::string trailingText;
+  std::string_view trailingText;
 };
+
+// A picture read once, to write any number of values through. A faulty
+// picture's leading text is what gets written before the fault: the whole
+// picture when it has no "#".
+struct PictureReading {
+  PictureField field;
+  bool faulty = false;
+};
+
+constexpr PictureReading readPicture(std::string_view picture);
+
+// The text a value takes in a picture's field, without the literal text
+// around it, kept without allocation: at most 29 characters ("%", the sign
+// and four positions beyond a field of 24). The room past them lets the
+// writer copy in fixed-size blocks.
+struct FieldText {
+  static constexpr std::size_t kCapacity = 64;
+  std::array<char, kCapacity> characters{};
+  std::size_t length = 0;
+
+  std::string_view view() const { return {characters.data(), length}; }
+  friend bool operator==(const FieldText& a, const FieldText& b) { return a.view() == b.view(); }
+};
+
+// The field for a value, rounded half up on its decimal digits to the digits
+// the picture shows.
+FieldText fieldText(const PictureField& field, std::int16_t value);
+FieldText fieldText(const PictureField& field, double value);
 
 struct DecimalDigits {
   bool negative = false;
@@ -81,5 +113,42 @@ void writeNumber(TextScreen& screen, std::string_view picture, std::int16_t valu
                  NumberEnding ending, CallSite site = {});
 void writeNumber(TextScreen& screen, std::string_view picture, double value, NumberEnding ending,
                  CallSite site = {});
+// The same through a picture read before.
+void writeNumber(TextScreen& screen, const PictureReading& picture, std::int16_t value,
+                 NumberEnding ending, CallSite site = {});
+void writeNumber(TextScreen& screen, const PictureReading& picture, double value,
+                 NumberEnding ending, CallSite site = {});
+// A field's text written at the cursor the same way, with the literal text
+// around it, then EndLine or Stay.
+void writeField(TextScreen& screen, const PictureField& field, const FieldText& text,
+                NumberEnding ending);
+
+constexpr PictureReading readPicture(std::string_view picture) {
+  PictureReading reading;
+  std::size_t at = 0;
+  while (at < picture.size() && picture[at] != '#') ++at;
+  if (at == picture.size()) {
+    reading.field.leadingText = picture;
+    reading.faulty = true;
+    return reading;
+  }
+  const auto run = [&picture](std::size_t& from) {
+    const std::size_t start = from;
+    while (from < picture.size() && picture[from] == '#') ++from;
+    return static_cast<int>(from - start);
+  };
+  reading.field.leadingText = picture.substr(0, at);
+  reading.field.beforePoint = run(at);
+  if (at < picture.size() && picture[at] == '.') {
+    reading.field.point = true;
+    ++at;
+    reading.field.afterPoint = run(at);
+  }
+  reading.field.trailingText = picture.substr(at);
+  const int width =
+      reading.field.beforePoint + (reading.field.point ? 1 + reading.field.afterPoint : 0);
+  reading.faulty = width > kMaxPictureFieldWidth;
+  return reading;
+}
 
 }  // namespace quobex

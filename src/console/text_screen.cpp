@@ -20,20 +20,29 @@ constexpr int kWidth = kScreenColumns;
 static_assert(std::is_trivially_copyable_v<Cell> && sizeof(Cell) == 2 &&
               offsetof(Cell, character) == 0 && offsetof(Cell, attribute) == 1);
 
+#if defined(__SSE2__)
+void putSixteenCells(Cell* cells, const char* characters, __m128i attributes) {
+  const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi8(sixteen, attributes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 8), _mm_unpackhi_epi8(sixteen, attributes));
+}
+#endif
+
 // Fills cells with the characters of a run, all in one attribute: sixteen
-// cells at a time where the processor interleaves bytes, four at a time where
+// cells at a time where the processor interleaves bytes (the last sixteen
+// again for the rest, overlapping what is already put), four at a time where
 // the machine is little-endian (the four characters spread to every other
 // byte, the attribute in the bytes between), the rest one by one.
 void putCells(Cell* cells, std::string_view run, std::uint8_t attribute) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i attributes16 = _mm_set1_epi8(static_cast<char>(attribute));
-  for (; i + 16 <= run.size(); i += 16) {
-    const __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run.data() + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i),
-                     _mm_unpacklo_epi8(characters, attributes16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i + 8),
-                     _mm_unpackhi_epi8(characters, attributes16));
+  if (run.size() >= 16) {
+    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+    for (; i + 16 <= run.size(); i += 16) putSixteenCells(cells + i, run.data() + i, attributes);
+    if (i < run.size()) {
+      putSixteenCells(cells + run.size() - 16, run.data() + run.size() - 16, attributes);
+    }
+    return;
   }
 #endif
   if constexpr (std::endian::native == std::endian::little) {
@@ -51,13 +60,123 @@ void putCells(Cell* cells, std::string_view run, std::uint8_t attribute) {
   for (; i < run.size(); ++i) cells[i] = Cell{static_cast<std::uint8_t>(run[i]), attribute};
 }
 
+#if defined(__SSE2__)
+// Up to eight characters loaded from `at` and `last` (which may overlap),
+// checked for 13 and put as cells.
+template <typename Load, typename Store>
+bool putTwoWithoutReturn(Cell* cells, const char* characters, std::size_t last, Load load,
+                         Store store, std::uint8_t attribute) {
+  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  const __m128i returns = _mm_set1_epi8('\r');
+  const __m128i first = load(characters);
+  const __m128i end = load(characters + last);
+  const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(first, returns), _mm_cmpeq_epi8(end, returns));
+  if (_mm_movemask_epi8(found) != 0) return false;
+  store(cells, _mm_unpacklo_epi8(first, attributes));
+  store(cells + last, _mm_unpacklo_epi8(end, attributes));
+  return true;
+}
+#endif
+
+// putCells for a run with no 13 in it, found out on the way: false, with
+// some of the cells put, when it has one. Each block is looked at before it
+// is put, so no cell past a 13 is touched. Runs of 4 to 15 go as two blocks
+// of 4 or 8 from either end.
+bool putCellsWithoutReturn(Cell* cells, std::string_view run, std::uint8_t attribute) {
+#if defined(__SSE2__)
+  const std::size_t size = run.size();
+  if (size >= 16) {
+    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+    const __m128i returns = _mm_set1_epi8('\r');
+    for (std::size_t i = 0;; i += 16) {
+      const std::size_t at = std::min(i, size - 16);
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run.data() + at));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, returns)) != 0) return false;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + at),
+                       _mm_unpacklo_epi8(sixteen, attributes));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + at + 8),
+                       _mm_unpackhi_epi8(sixteen, attributes));
+      if (at + 16 == size) return true;
+    }
+  }
+  if (size >= 8) {
+    return putTwoWithoutReturn(
+        cells, run.data(), size - 8,
+        [](const char* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); },
+        [](Cell* at, __m128i eight) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), eight); },
+        attribute);
+  }
+  if (size >= 4) {
+    return putTwoWithoutReturn(
+        cells, run.data(), size - 4,
+        [](const char* at) {
+          std::int32_t four = 0;
+          std::memcpy(&four, at, sizeof four);
+          return _mm_cvtsi32_si128(four);
+        },
+        [](Cell* at, __m128i four) { _mm_storel_epi64(reinterpret_cast<__m128i*>(at), four); },
+        attribute);
+  }
+#endif
+  for (const char c : run) {
+    if (c == '\r') return false;
+  }
+  putCells(cells, run, attribute);
+  return true;
+}
+
+// Where the first 13 is, or npos: sixteen characters at a time where the
+// processor compares bytes in parallel (the last sixteen for the rest).
+// Most texts have none.
+std::size_t findReturn(std::string_view text) {
+#if defined(__SSE2__)
+  if (text.size() >= 16) {
+    const __m128i returns = _mm_set1_epi8('\r');
+    const auto returnsAt = [&](std::size_t at) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, returns)));
+    };
+    for (std::size_t i = 0;; i += 16) {
+      const std::size_t at = std::min(i, text.size() - 16);
+      if (const unsigned found = returnsAt(at); found != 0) {
+        return at + static_cast<std::size_t>(std::countr_zero(found));
+      }
+      if (at + 16 == text.size()) return std::string_view::npos;
+    }
+  }
+#endif
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') return i;
+  }
+  return std::string_view::npos;
+}
+
+// Fills whole rows of cells with one cell, eight or four at a time (a row is
+// 80).
+void fillRows(Cell* cells, int rows, Cell cell) {
+  static_assert(kWidth % 8 == 0);
+  std::uint16_t one = 0;
+  std::memcpy(&one, &cell, sizeof one);
+  const auto count = static_cast<std::size_t>(rows * kWidth);
+#if defined(__SSE2__)
+  const __m128i eight = _mm_set1_epi16(static_cast<short>(one));
+  for (std::size_t i = 0; i < count; i += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), eight);
+  }
+#else
+  const std::uint64_t four = 0x0001000100010001u * one;
+  for (std::size_t i = 0; i < count; i += 4) {
+    std::memcpy(static_cast<void*>(cells + i), &four, sizeof four);
+  }
+#endif
+}
+
 }  // namespace
 
 TextScreen::TextScreen(Display& display) : display_(display) {}
 
 void TextScreen::fillRow(int row, std::uint8_t attribute) {
-  Cell* first = &image_.at(row, 1);
-  std::fill(first, first + kWidth, Cell{' ', attribute});
+  fillRows(&image_.at(row, 1), 1, Cell{' ', attribute});
 }
 
 void TextScreen::drawKeyLine() {
@@ -122,12 +241,8 @@ DisplayCursor TextScreen::displayCursor() const {
 }
 
 void TextScreen::clearScreen() {
-  for (int row = 1; row <= kLastScrollRow; ++row) fillRow(row, attribute_);
-  if (keyLine_) {
-    drawKeyLine();
-  } else {
-    fillRow(kKeyLineRow, attribute_);
-  }
+  fillRows(image_.cells.data(), kScreenRows, Cell{' ', attribute_});
+  if (keyLine_) drawKeyLine();
   cursor_ = {1, 1};
   cursorMoved();
 }
@@ -172,14 +287,12 @@ void TextScreen::writeText(std::string_view text) {
   const int room = cursor_.column > kWidth ? 0 : kWidth - cursor_.column + 1;
   const auto length = static_cast<int>(text.size());
   if (cursor_.column > 1 && (length > 255 || length > room)) newLine();
-  const std::size_t end = text.find('\r');
-  // The common case: the text fits on the rest of the row.
-  if (end == std::string_view::npos &&
-      cursor_.column + static_cast<int>(text.size()) <= kWidth + 1) {
-    putCells(&image_.at(cursor_.row, cursor_.column), text, attribute_);
-    cursor_.column += static_cast<int>(text.size());
+  // The common case: no 13, and the text fits on the rest of the row.
+  if (cursor_.column + length <= kWidth + 1 &&
+      putCellsWithoutReturn(&image_.at(cursor_.row, cursor_.column), text, attribute_)) {
+    cursor_.column += length;
   } else {
-    writeAcrossRows(text, end);
+    writeAcrossRows(text, findReturn(text));
   }
   cursorMoved();
 }
@@ -196,8 +309,31 @@ void TextScreen::writeAcrossRows(std::string_view text, std::size_t end) {
     if (end == std::string_view::npos) return;
     newLine();
     text.remove_prefix(end + 1);
-    end = text.find('\r');
+    end = findReturn(text);
   }
+}
+
+void TextScreen::putCharacters(std::string_view text) {
+  if (text.empty()) return;
+  const auto length = static_cast<int>(text.size());
+  if (cursor_.column + length <= kWidth + 1 &&
+      putCellsWithoutReturn(&image_.at(cursor_.row, cursor_.column), text, attribute_)) {
+    cursor_.column += length;
+    cursorMoved();
+    return;
+  }
+  const std::uint8_t attribute = attribute_;
+  const auto putRun = [attribute](Cell* cells, std::string_view run) {
+    putCells(cells, run, attribute);
+  };
+  for (;;) {
+    const std::size_t end = findReturn(text);
+    writeRun(text.substr(0, end), putRun);
+    if (end == std::string_view::npos) break;
+    newLine();
+    text.remove_prefix(end + 1);
+  }
+  cursorMoved();
 }
 
 void TextScreen::writeLine(std::string_view text) {

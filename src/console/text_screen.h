@@ -53,6 +53,8 @@ class TextScreen {
     ++cursor_.column;
     cursorMoved();
   }
+  // putChar for each character, a row's worth at a time.
+  void putCharacters(std::string_view text);
   void soundBell();
 
   // Characters written the way the console writes standard output: at the

@@ -2,8 +2,76 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <span>
+
+#include "app/form_grid.h"
+#include "console/extended_float.h"
+
 namespace quobex {
 namespace {
+
+constexpr std::array<std::int16_t ServerProfile::*, 7> kFields{
+    &ServerProfile::users,
+    &ServerProfile::workstations,
+    &ServerProfile::interfaceCards,
+    &ServerProfile::driveMegabytes,
+    &ServerProfile::operatingSystemKilobytes,
+    &ServerProfile::cacheBlock,
+    &ServerProfile::directoryEntries};
+
+bool sameBits(const RamRequirement& a, const RamRequirement& b) {
+  return std::bit_cast<std::uint64_t>(a.kilobytes) == std::bit_cast<std::uint64_t>(b.kilobytes) &&
+         std::bit_cast<std::uint64_t>(a.megabytes) == std::bit_cast<std::uint64_t>(b.megabytes);
+}
+
+std::string described(const ServerProfile& p) {
+  return std::to_string(p.users) + " " + std::to_string(p.workstations) + " " +
+         std::to_string(p.interfaceCards) + " " + std::to_string(p.driveMegabytes) + " " +
+         std::to_string(p.operatingSystemKilobytes) + " " + std::to_string(p.cacheBlock) + " " +
+         std::to_string(p.directoryEntries);
+}
+
+// A profile with every field on its grid, drawn at random.
+ServerProfile randomProfileOnTheGrid(std::mt19937& random) {
+  ServerProfile profile;
+  for (std::size_t field = 0; field < kFields.size(); ++field) {
+    const std::span<const std::int16_t> values = reachableValues(static_cast<int>(field));
+    profile.*kFields[field] = values[random() % values.size()];
+  }
+  return profile;
+}
+
+// Every profile `check` is given: each field over all 16-bit values with the
+// others at their start values and at their highs, then profiles drawn from
+// the grids and from the whole 16-bit range.
+template <typename Check>
+void overProfiles(Check check) {
+  const ServerProfile highs{999, 250, 6, 1200, 2048, 4096, 25344};
+  for (const ServerProfile& base : {ServerProfile{}, highs}) {
+    for (const auto field : kFields) {
+      for (int value = std::numeric_limits<std::int16_t>::min();
+           value <= std::numeric_limits<std::int16_t>::max(); ++value) {
+        ServerProfile profile = base;
+        profile.*field = static_cast<std::int16_t>(value);
+        if (!check(profile)) return;
+      }
+    }
+  }
+  std::mt19937 random(7435880);
+  for (int i = 0; i < 1'000'000; ++i) {
+    if (!check(randomProfileOnTheGrid(random))) return;
+  }
+  for (int i = 0; i < 200'000; ++i) {
+    ServerProfile profile;
+    for (const auto field : kFields) profile.*field = static_cast<std::int16_t>(random());
+    if (!check(profile)) return;
+  }
+}
 
 TEST(RamFormula, ReproducesTheWorkedValuesExactly) {
   struct Case {
@@ -66,6 +134,84 @@ TEST(RamFormula, GrowsWithEveryFieldAndStaysWithinItsBounds) {
     previous = kilobytes;
   }
 }
+
+// The shortcuts (tables of the dividing terms, the sums in 128-bit fixed
+// point) against the formula done one extended operation at a time.
+TEST(RamFormula, ShortcutGivesTheStepByStepBits) {
+  int mismatches = 0;
+  overProfiles([&](const ServerProfile& profile) {
+    const RamRequirement fast = computeRamRequirement(profile);
+    const RamRequirement reference = computeRamRequirementStepByStep(profile);
+    if (!sameBits(fast, reference)) {
+      ADD_FAILURE() << described(profile) << ": " << fast.kilobytes << " for "
+                    << reference.kilobytes;
+      ++mismatches;
+    }
+    return mismatches < 5;
+  });
+}
+
+// The shortcut's quotients by 1000 are done in double precision, on the
+// ground that for any double the extended quotient rounded to double is the
+// same: doubles of every magnitude whose thousandth is a normal double.
+TEST(RamFormula, ThousandthOfADoubleIsTheRoundedExtendedQuotient) {
+  std::mt19937_64 random(8822868);
+  const ExtendedFloat thousand = ExtendedFloat::fromDouble(1000.0);
+  int mismatches = 0;
+  for (int i = 0; i < 2'000'000 && mismatches < 5; ++i) {
+    const std::uint64_t field = 20 + random() % 2020;
+    const std::uint64_t fraction = random() & ((std::uint64_t{1} << 52) - 1);
+    const double value = std::bit_cast<double>(field << 52 | fraction);
+    const double extended = (ExtendedFloat::fromDouble(value) / thousand).toDouble();
+    if (std::bit_cast<std::uint64_t>(extended) != std::bit_cast<std::uint64_t>(value / 1000.0)) {
+      ADD_FAILURE() << std::hexfloat << value;
+      ++mismatches;
+    }
+  }
+}
+
+#if defined(__x86_64__)
+
+// The formula with each operation done by the processor's 80-bit unit.
+RamRequirement hardwareRamRequirement(const ServerProfile& p) {
+  using L = long double;
+  const auto term = [](L value) { return static_cast<L>(static_cast<double>(value)); };
+  const auto userSlots = static_cast<std::int16_t>(p.users * 25);
+  const auto workstationSlots = static_cast<std::int16_t>(p.workstations * 20);
+  const L t1 = term(L(p.directoryEntries) * L(40.0f) / L(1000.0f));
+  const L t2 = term(L(p.cacheBlock) * L(0.008f));
+  const L t3 = term(L(p.driveMegabytes));
+  const L t4 = term(L(userSlots) * L(0.056f));
+  const L t5 = term(L(workstationSlots) / L(1000.0f));
+  const L t6 = term(L(p.users) * L(0.8f));
+  const L t7 = term(t5 + t6);
+  const L t8 = term(L(p.users) * L(2.26f));
+  const L t9 = term(L(p.interfaceCards) * L(11.3f));
+  const L t10 = term(t8 + t9);
+  const L sum = t1 + t2 + t3 + t4 + t7 + t10 + L(p.operatingSystemKilobytes);
+  RamRequirement requirement;
+  requirement.kilobytes = static_cast<double>(sum);
+  requirement.megabytes = static_cast<double>(L(requirement.kilobytes) / L(1000.0));
+  return requirement;
+}
+
+TEST(RamFormulaProperty, BothWaysGiveTheBitsOfThe80BitUnit) {
+  int mismatches = 0;
+  overProfiles([&](const ServerProfile& profile) {
+    const RamRequirement hardware = hardwareRamRequirement(profile);
+    for (const RamRequirement portable :
+         {computeRamRequirement(profile), computeRamRequirementStepByStep(profile)}) {
+      if (!sameBits(portable, hardware)) {
+        ADD_FAILURE() << described(profile) << ": " << portable.kilobytes << " for "
+                      << hardware.kilobytes;
+        ++mismatches;
+      }
+    }
+    return mismatches < 5;
+  });
+}
+
+#endif
 
 }  // namespace
 }  // namespace quobex

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +46,38 @@ TEST(ExtendedFloat, LoadsAreExact) {
   EXPECT_EQ(X::fromFloat(11.3f).toDouble(), static_cast<double>(11.3f));
   EXPECT_TRUE(X().isZero());
   EXPECT_TRUE(std::signbit(X::fromDouble(-0.0).toDouble()));
+}
+
+// Every kind of single and double value, the subnormal ones and the ends of
+// each kind weighted in: the load keeps the value, its sign and its kind.
+TEST(ExtendedFloat, LoadsKeepEveryKindOfValue) {
+  std::mt19937_64 random(1000);
+  const auto check = [](double expected, const X& loaded) {
+    if (std::isnan(expected)) return loaded.kind() == X::Kind::NaN;
+    const double back = loaded.toDouble();
+    return back == expected && std::signbit(back) == std::signbit(expected);
+  };
+  int mismatches = 0;
+  for (int i = 0; i < 1'000'000 && mismatches < 5; ++i) {
+    auto singleBits = static_cast<std::uint32_t>(random());
+    std::uint64_t doubleBits = random();
+    if (i % 4 == 0) {  // subnormal, zero, infinity or NaN
+      const bool top = (i & 4) != 0;
+      singleBits = top ? singleBits | 0x7F800000u : singleBits & ~0x7F800000u;
+      doubleBits = top ? doubleBits | (std::uint64_t{0x7FF} << 52)
+                       : doubleBits & ~(std::uint64_t{0x7FF} << 52);
+      if (i % 8 == 0) {
+        singleBits &= 0xFF800000u;
+        doubleBits &= ~std::uint64_t{0} << 52;
+      }
+    }
+    const auto single = std::bit_cast<float>(singleBits);
+    const auto wide = std::bit_cast<double>(doubleBits);
+    if (!check(single, X::fromFloat(single)) || !check(wide, X::fromDouble(wide))) {
+      ADD_FAILURE() << std::hex << singleBits << " " << doubleBits;
+      ++mismatches;
+    }
+  }
 }
 
 TEST(ExtendedFloat, EachOperationRoundsOnceToNearestEven) {

@@ -158,6 +158,42 @@ TEST(Picture, LiteralTextAndFieldShapes) {
   }
 }
 
+// Digits far down the sixteen: the rounding digit and the digits shown lie
+// past the first eight, or zeros there hide a digit further on.
+TEST(Picture, DigitsPastTheFirstEight) {
+  const DoubleCase cases[] = {
+      {"#.##########", 1.0000000001, "1.0000000001"},
+      {"#.###", 1.0000000001, "1.000"},
+      {"#.########", 1.000000005, "1.00000001"},
+      {"#.#########", 1.2345678915, "1.234567892"},
+      {"#.##############", 0.1234567890123456, "0.12345678901235"},
+      {"#.###############", 9.999999999999999, "9.999999999999998"},
+      {"##.##############", 9.999999999999999, "10.00000000000000"},
+      {"#", 1234567890123456.0, "%1.234567890123456E+15"},
+      {"#", 1000000000000001.0, "%1.000000000000001E+15"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(formatWithPicture(c.picture, c.value), c.text) << c.picture << " " << c.value;
+  }
+}
+
+// A picture read once writes every value as the picture's text does.
+TEST(Picture, ReadOnceGivesTheSameTexts) {
+  static constexpr PictureReading kForm = readPicture("[ ##### ]");
+  static_assert(kForm.field.leadingText == "[ " && kForm.field.beforePoint == 5 &&
+                !kForm.field.point && kForm.field.trailingText == " ]" && !kForm.faulty);
+  const PictureReading megabytes = readPicture("##.###");
+  for (const double value : {0.7435880021119118, 8.8225, -0.0004, 99.9995, 1234567.0}) {
+    EXPECT_EQ(fieldText(megabytes.field, value).view(), formatWithPicture("##.###", value));
+  }
+  for (const std::int16_t value : {8, 999, -32768, 25344, 0}) {
+    const FieldText field = fieldText(kForm.field, value);
+    EXPECT_EQ("[ " + std::string(field.view()) + " ]", formatWithPicture("[ ##### ]", value));
+  }
+  EXPECT_TRUE(readPicture(std::string(25, '#')).faulty);
+  EXPECT_EQ(readPicture("none").field.leadingText, "none");
+}
+
 TEST(Picture, FaultyPicturesWriteTheTextBeforeTheFault) {
   struct Case {
     std::string picture;

@@ -182,6 +182,48 @@ TEST_F(TextScreenTest, CarriageReturnIsTheOnlyControlCode) {
   EXPECT_EQ(screen.image().at(4, 1).character, 'b');
 }
 
+// A text put at once lands where its characters put one by one would: wraps
+// past column 80, 13s (first, last, doubled), the scroll below row 24, runs
+// shorter and longer than the blocks the writer takes at a time.
+TEST_F(TextScreenTest, PutCharactersIsPutCharOneByOne) {
+  struct Case {
+    int row, column;
+    std::string text;
+  };
+  const Case cases[] = {
+      {1, 1, "[   8 ]"},
+      {3, 78, "12345"},
+      {3, 80, "ab"},
+      {5, 10, "\rline\r\rnext\r"},
+      {24, 70, std::string(40, 'x') + "\r" + std::string(17, 'y')},
+      {12, 1, std::string(200, 'z')},
+      {7, 33, ""},
+      // Every length up to sixteen, with and without a 13 near either end.
+      {2, 75, "abcdefghijk"},
+      {2, 5, "abcdefgh\r"},
+      {2, 5, "abc\rdefghijkl"},
+      {2, 5, "ab\rc"},
+      {2, 5, "abcdef\r"},
+      {2, 72, "abcdefghijklmno"},
+      {2, 70, "abcdefghijklmnop"},
+  };
+  for (const auto& c : cases) {
+    MemoryDisplay otherDisplay;
+    TextScreen oneByOne{otherDisplay};
+    for (TextScreen* s : {&screen, &oneByOne}) {
+      s->setColours(14, 1);
+      s->clearScreen();
+      s->placeCursor(c.row, c.column);
+      s->overrideCursor(CursorOverride::Hidden);
+    }
+    screen.putCharacters(c.text);
+    for (const char ch : c.text) oneByOne.putChar(static_cast<std::uint8_t>(ch));
+    EXPECT_EQ(screen.image().cells, oneByOne.image().cells) << c.text;
+    EXPECT_EQ(screen.cursorPosition(), oneByOne.cursorPosition()) << c.text;
+    EXPECT_EQ(screen.displayCursor(), oneByOne.displayCursor()) << c.text;
+  }
+}
+
 TEST_F(TextScreenTest, ClearScreenBlanksEveryRowAndKeepsTheCursorShown) {
   screen.placeCursor(25, 5, 1, 1, 12);
   screen.writeText("x");
