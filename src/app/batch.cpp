@@ -14,23 +14,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr std::string_view kWithinColumn = "within";
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view withoutBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string parameterList() {
-  std::string list;
-  for (int field = 0; field < kNumberFieldCount; ++field) {
-    if (field > 0) list += ", ";
-    list += parameterName(field);
-  }
-  return list;
-}
-
 bool isAnswerColumn(std::string_view name) {
   for (int column = 0; column < kAnswerColumnCount; ++column) {
     if (answerColumnName(column) == name) return true;

@@ -10,14 +10,6 @@ namespace quobex {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view withoutBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "KB" or "MB" in either case; nothing for anything else.

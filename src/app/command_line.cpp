@@ -60,15 +60,6 @@ const std::vector<OptionSpec>& options() {
   return table;
 }
 
-std::string parameterList() {
-  std::string list;
-  for (int field = 0; field < kNumberFieldCount; ++field) {
-    if (field > 0) list += ", ";
-    list += parameterName(field);
-  }
-  return list;
-}
-
 // The option a name stands for, exact or an unambiguous beginning.
 struct Lookup {
   const OptionSpec* option = nullptr;
@@ -96,14 +87,6 @@ std::optional<AnswerFormat> formatNamed(std::string_view name) {
   if (name == "json") return AnswerFormat::Json;
   if (name == "csv") return AnswerFormat::Csv;
   return std::nullopt;
-}
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view withoutBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // Numbers and words are read without the blanks around them; names, files

@@ -1,16 +1,12 @@
 #include "app/csv_line.h"
 
+#include "app/form_grid.h"
+
 namespace quobex {
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view withoutBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 }  // namespace
 

@@ -136,4 +136,20 @@ ParameterValue readParameterValue(int field, std::string_view text) {
   return {static_cast<std::int16_t>(*number), {}};
 }
 
+std::string parameterList() {
+  std::string list;
+  for (int field = 0; field < kNumberFieldCount; ++field) {
+    if (field > 0) list += ", ";
+    list += parameterName(field);
+  }
+  return list;
+}
+
+std::string_view withoutBlanks(std::string_view text) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace quobex

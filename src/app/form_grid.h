@@ -33,8 +33,13 @@ std::string acceptedValuesText(int field);
 // The name of a parameter on the command line and in a batch's header:
 // "users", "workstations", "cards", "drive", "nos", "cache", "entries".
 std::string_view parameterName(int field);
+// Every parameter name, in the form's order: "users, workstations, ...".
+std::string parameterList();
 // The field a parameter name stands for, or nothing.
 std::optional<int> parameterField(std::string_view name);
+
+// The text without the blanks and tabs around it.
+std::string_view withoutBlanks(std::string_view text);
 
 // A whole number in decimal, with an optional sign; nothing when the text is
 // anything else. Values beyond the 64-bit range are held at its ends, which
