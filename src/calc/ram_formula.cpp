@@ -129,7 +129,7 @@ constexpr Scaled scaled(float value) {
 }
 
 // count x c: below 2^15 x 2^24, exact in a double and so the term itself.
-template <float constant>
+template <const float& constant>
 Wide product(int count) {
   constexpr Scaled c = scaled(constant);
   static_assert(c.shift >= 0);
