@@ -172,9 +172,9 @@ void stepValue(TextScreen& screen, std::uint8_t key, ProgramState& state) {
   const NumberField& field = kNumberFields[state.currentField];
   std::int16_t& value = state.profile.*field.value;
   value = steppedFieldValue(state.currentField, value, delta);
-  const PictureField& picture = field.stepPicture.field;
-  writeField(screen, picture, state.valueTexts.field(state.currentField, value, picture),
-             NumberEnding::EndLine);
+  // Kept under the row's picture, whose field the step picture shares.
+  const FieldText& text = state.valueTexts.field(state.currentField, value, field.picture.field);
+  writeField(screen, field.stepPicture.field, text, NumberEnding::EndLine);
 }
 
 }  // namespace quobex

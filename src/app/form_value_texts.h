@@ -19,7 +19,8 @@ class FormValueTexts {
   static constexpr std::size_t kLiteralRoom = 16;
 
   // Number field 0 to 6's value in the picture's field alone, and the whole
-  // picture with it (the form's pictures have a few literal characters).
+  // picture with it (the form's pictures have a few literal characters). A
+  // field is always asked for with the same picture.
   const FieldText& field(int number, std::int16_t value, const PictureField& picture) {
     return kept(number, value, picture).field;
   }
