@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/main_loop.h"
+#include "bench/figures.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void enterYesAnyKeyCycles(benchmark::State& state, bool redirected) {
   }
   state.SetItemsProcessed(state.iterations());
   state.SetLabel(redirected ? "the same, a present before every key"
-                            : "one ENTER, y, any-key cycle; goal 1 us");
+                            : "one ENTER, y, any-key cycle");
 }
 
 void BM_EnterYesAnyKeyCycle(benchmark::State& state) { enterYesAnyKeyCycles(state, false); }
@@ -73,3 +74,11 @@ void BM_EnterYesAnyKeyCycleRedirected(benchmark::State& state) {
 
 BENCHMARK(BM_EnterYesAnyKeyCycle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnterYesAnyKeyCycleRedirected)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  return bench::runWithFigures(
+      argc, argv,
+      {{"the ENTER / y / any-key cycle", "BM_EnterYesAnyKeyCycle", "", "", 1000, false},
+       {"  redirected, the image presented before each key", "BM_EnterYesAnyKeyCycleRedirected", "",
+        "", 0, false}});
+}

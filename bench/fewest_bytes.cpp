@@ -1,221 +1,592 @@
 #include "bench/fewest_bytes.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <limits>
+#include <map>
+#include <queue>
+#include <set>
 #include <string>
+#include <tuple>
 
 namespace bench {
 
 namespace {
 
-constexpr int kColumns = 80, kRows = 25;
+constexpr int kColumns = 80, kRows = 25, kCells = kColumns * kRows;
+constexpr int kUnknown = -2;  // a pen field, or the cursor's row, not known
 
-std::size_t digits(int n) { return std::to_string(n).size(); }
-
-std::size_t utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+int rowOf(int cell) { return cell / kColumns + 1; }
+int columnOf(int cell) { return cell % kColumns + 1; }
 
 bool blank(const ShownCell& cell) { return cell.glyph == U' ' || cell.glyph == 0; }
 
 bool looksAlike(const ShownCell& a, const ShownCell& b) {
-  if (blank(a) && blank(b)) return a.background == b.background && a.blink == b.blink;
+  if (blank(a) && blank(b)) return a.background == b.background;
   return a.glyph == b.glyph && a.foreground == b.foreground && a.background == b.background &&
          a.blink == b.blink;
 }
 
-// The SGR parameter that selects a colour: "3N" or "9N" for the 16 ANSI
-// colours, "38;5;N" for the others, "38;2;R;G;B" for 24 bits, "39" default.
-std::size_t colourParameter(int colour) {
-  if (colour < 16) return 2;
-  if (colour < 256) return 5 + digits(colour);
-  const int rgb = colour - 0x1000000;
-  return 5 + digits(rgb >> 16) + digits((rgb >> 8) & 0xFF) + digits(rgb & 0xFF) + 2;
+std::string utf8(char32_t c) {
+  std::string text;
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | (c >> 6));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (c >> 18));
+    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return text;
 }
+
+// ---- colours ---------------------------------------------------------------
 
 struct Pen {
-  int foreground = -2, background = -2;  // -2 unknown
-  int blink = -1;
+  int foreground = kUnknown;
+  int background = kUnknown;
+  int blink = kUnknown;
+  bool known() const {
+    return foreground != kUnknown && background != kUnknown && blink != kUnknown;
+  }
+  friend bool operator==(const Pen&, const Pen&) = default;
+  friend auto operator<=>(const Pen&, const Pen&) = default;
 };
 
-// CSI, the parameters that change, "m"; for a blank only the background,
-// and with it the colours of the next glyph to be written when that glyph
-// has the same background (one change instead of two).
-std::size_t penChange(Pen& pen, const ShownCell& cell, const ShownCell* nextGlyph = nullptr) {
-  if (blank(cell) && (pen.background != cell.background || pen.blink != cell.blink) &&
-      nextGlyph != nullptr && nextGlyph->background == cell.background &&
-      nextGlyph->blink == cell.blink) {
-    return penChange(pen, *nextGlyph);
-  }
-  std::size_t length = 0, parameters = 0;
-  const auto add = [&](std::size_t size) {
-    length += size;
-    ++parameters;
-  };
-  if (pen.background != cell.background) add(colourParameter(cell.background));
-  if (pen.blink != static_cast<int>(cell.blink)) add(cell.blink ? 1 : 2);
-  pen.blink = cell.blink;
-  if (!blank(cell)) {
-    if (pen.foreground != cell.foreground) add(colourParameter(cell.foreground));
-    pen.foreground = cell.foreground;
-  }
-  pen.background = cell.background;
-  return parameters == 0 ? 0 : 3 + length + (parameters - 1);
+Pen penOf(const ShownCell& cell) { return {cell.foreground, cell.background, cell.blink ? 1 : 0}; }
+
+// The SGR parameter that selects a colour: "3N" or "9N" for the 16 ANSI
+// colours ("4N" or "10N" behind), "38;5;N" for the others, "38;2;R;G;B" for
+// 24 bits, "39" and "49" the defaults.
+std::string colourParameter(int colour, bool foreground) {
+  const std::string base = foreground ? "3" : "4";
+  if (colour == -1) return base + "9";
+  if (colour < 8) return base + std::to_string(colour);
+  if (colour < 16) return (foreground ? "9" : "10") + std::to_string(colour - 8);
+  if (colour < 256) return base + "8;5;" + std::to_string(colour);
+  const int rgb = colour - 0x1000000;
+  return base + "8;2;" + std::to_string(rgb >> 16) + ";" + std::to_string((rgb >> 8) & 0xFF) + ";" +
+         std::to_string(rgb & 0xFF);
 }
+
+std::string joined(const std::vector<std::string>& parameters) {
+  std::string text;
+  for (const std::string& p : parameters) text += (text.empty() ? "" : ";") + p;
+  return "\x1b[" + text + "m";
+}
+
+// The shortest SGR from one pen to another (fully known) one: the fields that
+// differ, or a reset and the fields that are not the default.
+std::string colourChange(const Pen& from, const Pen& to) {
+  if (from == to) return {};
+  std::vector<std::string> direct;
+  if (from.background != to.background) direct.push_back(colourParameter(to.background, false));
+  if (from.foreground != to.foreground) direct.push_back(colourParameter(to.foreground, true));
+  if (from.blink != to.blink) direct.push_back(to.blink == 1 ? "5" : "25");
+  std::vector<std::string> reset{"0"};
+  if (to.background != -1) reset.push_back(colourParameter(to.background, false));
+  if (to.foreground != -1) reset.push_back(colourParameter(to.foreground, true));
+  if (to.blink == 1) reset.push_back("5");
+  const std::string viaReset = reset.size() == 1 ? "\x1b[m" : joined(reset);
+  const std::string straight = joined(direct);
+  return straight.size() <= viaReset.size() ? straight : viaReset;
+}
+
+// ---- cursor moves ----------------------------------------------------------
 
 struct Cursor {
-  int row = 0, column = 0;  // 0 unknown
-  bool pendingWrap = false;
+  int row = kUnknown;
+  int column = 1;        // 81 past the last column of a wider window
+  bool pending = false;  // the last column written at the right edge: the next glyph wraps
+  friend auto operator<=>(const Cursor&, const Cursor&) = default;
 };
 
-std::size_t absoluteMove(int row, int column) {
-  if (row == 1 && column == 1) return 3;
-  return 3 + digits(row) + (column > 1 ? 1 + digits(column) : 0);
+std::string counted(int n, char final) {
+  return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final;
 }
 
-std::size_t relative(int count) { return count == 0 ? 0 : count == 1 ? 3 : 3 + digits(count); }
+std::string repeated(std::string_view text, int n) {
+  std::string result;
+  for (int i = 0; i < n; ++i) result += text;
+  return result;
+}
 
-// The cheapest of an address, relative steps (line feed, reverse index, BS,
-// CR) and writing the cells in between again when the pen shows them alike.
-std::size_t moveCost(const Cursor& from, int row, int column, std::size_t gapCost) {
-  std::size_t best = absoluteMove(row, column);
-  if (from.row == 0) return best;
-  const int down = row - from.row;
-  const std::size_t vertical = down > 0   ? std::min<std::size_t>(down, relative(down))
-                               : down < 0 ? (down == -1 ? 2 : relative(-down))
-                                          : 0;
-  best = std::min(best, vertical + 1 + relative(column - 1));  // CR first
-  if (!from.pendingWrap) {
-    const int right = column - from.column;
-    const std::size_t horizontal =
-        right >= 0 ? std::min(relative(right), down == 0 ? gapCost : relative(right))
-                   : std::min<std::size_t>(-right <= 3 ? -right : relative(-right),
-                                           1 + relative(column - 1));
-    best = std::min(best, vertical + horizontal);
+const std::string& shortest(const std::vector<std::string>& options) {
+  return *std::min_element(
+      options.begin(), options.end(),
+      [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+}
+
+std::string absoluteMove(int row, int column) {
+  if (row == 1 && column == 1) return "\x1b[H";
+  if (column == 1) return "\x1b[" + std::to_string(row) + "H";
+  if (row == 1) return "\x1b[;" + std::to_string(column) + "H";
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+std::string toColumn(int column) {
+  return column == 1 ? "\x1b[G" : "\x1b[" + std::to_string(column) + "G";
+}
+
+std::string toRow(int row) { return row == 1 ? "\x1b[d" : "\x1b[" + std::to_string(row) + "d"; }
+
+// The column keeps; only the row changes.
+std::string verticalMove(int from, int to) {
+  const int down = to - from;
+  if (down == 0) return {};
+  std::vector<std::string> options{toRow(to)};
+  if (down > 0) {
+    options.push_back(counted(down, 'B'));
+    if (down <= 8) options.push_back(repeated("\n", down));
+  } else {
+    options.push_back(counted(-down, 'A'));
+    if (-down <= 4) options.push_back(repeated("\x1bM", -down));
   }
-  return best;
+  return shortest(options);
 }
+
+// Within the row: relative steps, tab stops, back space, the column itself.
+std::string horizontalMove(int from, int to, int width, bool carriageReturnAllowed = true) {
+  if (from == to) return {};
+  std::vector<std::string> options{toColumn(to)};
+  if (to > from) {
+    options.push_back(counted(to - from, 'C'));
+    std::string tabs;
+    for (int at = from; at < width;) {
+      at = std::min((at - 1) / 8 * 8 + 9, width);
+      tabs += '\t';
+      if (at == to) {
+        options.push_back(tabs);
+      } else if (at < to) {
+        options.push_back(tabs + counted(to - at, 'C'));
+      } else {
+        options.push_back(tabs + (at - to <= 4 ? repeated("\b", at - to) : counted(at - to, 'D')));
+        break;
+      }
+    }
+  } else {
+    options.push_back(counted(from - to, 'D'));
+    if (from - to <= 4) options.push_back(repeated("\b", from - to));
+  }
+  if (carriageReturnAllowed && from != 1) {
+    options.push_back("\r" + horizontalMove(1, to, width, false));
+  }
+  return shortest(options);
+}
+
+// The shortest way from `from` to (row, column). From a pending wrap only an
+// address, a carriage return or a column address (each ends the wrap) lead on.
+std::string cheapestMove(const Cursor& from, int row, int column, const TerminalFacts& facts) {
+  std::vector<std::string> options{absoluteMove(row, column)};
+  if (from.row == kUnknown) return options.front();
+  if (from.pending) {
+    options.push_back("\r" + verticalMove(from.row, row) +
+                      horizontalMove(1, column, facts.columns));
+    options.push_back(toColumn(column) + verticalMove(from.row, row));
+    return shortest(options);
+  }
+  options.push_back(verticalMove(from.row, row) +
+                    horizontalMove(from.column, column, facts.columns));
+  const int down = row - from.row;
+  if (down != 0) {
+    options.push_back(counted(std::abs(down), down > 0 ? 'E' : 'F') +
+                      horizontalMove(1, column, facts.columns, false));
+  }
+  return shortest(options);
+}
+
+// ---- the search ------------------------------------------------------------
+
+// What a cell shows before the step's bytes reach it: the screen as it was,
+// or blanks of an erase (a colour), or nothing that can be relied on.
+constexpr int kAsBefore = -100;
+constexpr int kNothing = -101;
+constexpr int kNoRowErase = -102;
+
+struct State {
+  Cursor cursor;
+  int pen = 0;                 // index into the pens
+  int screenBase = kAsBefore;  // kAsBefore, kNothing or the colour of an erase to the end
+  int rowBase = kNoRowErase;   // the colour of an erase to the current row's end
+  friend auto operator<=>(const State&, const State&) = default;
+};
+
+struct Entry {
+  std::size_t cost = std::numeric_limits<std::size_t>::max();
+  int fromLayer = -1;
+  State from;
+  std::string bytes;  // from the state before to this one
+};
+
+class Search {
+ public:
+  Search(const ShownScreen& before, const ShownScreen& after, const TerminalFacts& facts,
+         bool unknownBefore)
+      : before_(before), after_(after), facts_(facts), layers_(kCells + 1) {
+    collectPens(unknownBefore);
+    State start;
+    start.cursor = unknownBefore ? Cursor{} : Cursor{before.cursorRow, before.cursorColumn, false};
+    start.pen = 0;
+    start.screenBase = unknownBefore ? kNothing : kAsBefore;
+    offer(0, start, 0, -1, start, {});
+  }
+
+  std::string run() {
+    for (int layer = 0; layer <= kCells; ++layer) settle(layer);
+    std::size_t best = std::numeric_limits<std::size_t>::max();
+    State bestState;
+    std::string bestEnding;
+    for (const auto& [state, entry] : layers_[kCells]) {
+      const std::string ending = finalBytes(state);
+      if (entry.cost + ending.size() < best) {
+        best = entry.cost + ending.size();
+        bestState = state;
+        bestEnding = ending;
+      }
+    }
+    std::string bytes = bestEnding;
+    int layer = kCells;
+    State state = bestState;
+    while (layer >= 0) {
+      const Entry& entry = layers_[layer].at(state);
+      bytes.insert(0, entry.bytes);
+      if (entry.fromLayer < 0) break;
+      layer = entry.fromLayer;
+      state = entry.from;
+    }
+    return bytes;
+  }
+
+ private:
+  // The backgrounds shown, the first pen, and each cell's next glyph.
+  void collectPens(bool unknownBefore) {
+    std::set<int> backgrounds{-1};
+    for (const ShownCell& cell : after_.cells) backgrounds.insert(cell.background);
+    backgrounds_.assign(backgrounds.begin(), backgrounds.end());
+    penIndex(unknownBefore ? Pen{} : penOf(before_.pen));
+    nextGlyph_.assign(kCells + 1, kCells);
+    for (int cell = kCells - 1; cell >= 0; --cell) {
+      nextGlyph_[static_cast<std::size_t>(cell)] =
+          blank(after_.cells[static_cast<std::size_t>(cell)])
+              ? nextGlyph_[static_cast<std::size_t>(cell) + 1]
+              : cell;
+    }
+  }
+
+  // Whether the cell already shows what it must: the screen before, or the
+  // blanks of an erase in force; nothing where the screen before is unknown.
+  bool fine(const State& s, int cell, int layer) const {
+    const int colour =
+        s.rowBase != kNoRowErase && rowOf(cell) == rowOf(layer) ? s.rowBase : s.screenBase;
+    if (colour == kNothing) return false;
+    if (colour == kAsBefore) return looksAlike(before_.cells[cell], after_.cells[cell]);
+    return looksAlike(ShownCell{U' ', -1, colour, false}, after_.cells[cell]);
+  }
+
+  // The first cell from `from` on that needs bytes.
+  int nextToChange(const State& s, int from, int layer) const {
+    int cell = from;
+    if (s.rowBase != kNoRowErase) {
+      const int rowEnd = rowOf(layer) * kColumns;
+      while (cell < rowEnd && fine(s, cell, layer)) ++cell;
+      if (cell < rowEnd) return cell;
+    }
+    if (cell >= kCells) return kCells;
+    return changesUnder(s.screenBase)[static_cast<std::size_t>(cell)];
+  }
+
+  // For a screen base, each cell's next cell (itself included) that needs bytes.
+  const std::vector<int>& changesUnder(int screenBase) const {
+    auto [entry, added] = changes_.try_emplace(screenBase);
+    if (added) {
+      State s;
+      s.screenBase = screenBase;
+      entry->second.assign(kCells + 1, kCells);
+      for (int cell = kCells - 1; cell >= 0; --cell) {
+        entry->second[static_cast<std::size_t>(cell)] =
+            fine(s, cell, cell) ? entry->second[static_cast<std::size_t>(cell) + 1] : cell;
+      }
+    }
+    return entry->second;
+  }
+
+  bool erasesAllowed(int colour, bool reachesOutside) const {
+    if (colour == -1) return true;
+    if (!facts_.backgroundColourErase) return false;
+    return !reachesOutside;
+  }
+
+  bool exactWindow() const { return facts_.columns == kColumns && facts_.rows == kRows; }
+
+  void offer(int layer, const State& state, std::size_t cost, int fromLayer, const State& from,
+             std::string bytes) {
+    Entry& entry = layers_[layer][state];
+    if (cost < entry.cost) entry = Entry{cost, fromLayer, from, std::move(bytes)};
+  }
+
+  // The state as it is carried past the cells up to `to`: an erase to the
+  // row's end lasts to that row's end.
+  static State carried(State s, int from, int to) {
+    if (s.rowBase != kNoRowErase && (to >= kCells || rowOf(to) != rowOf(from))) {
+      s.rowBase = kNoRowErase;
+    }
+    return s;
+  }
+
+  // Where a move may land: the next cell that needs bytes, the start of its
+  // row, the start of the blanks of its colour that end there, or where the
+  // cursor is (no move at all) when that lies on the way.
+  std::vector<int> targets(const State& s, int layer, int from) const {
+    const int next = nextToChange(s, from, layer);
+    std::vector<int> cells{next};
+    const Cursor& c = s.cursor;
+    if (c.row != kUnknown && !c.pending && c.row <= kRows && c.column <= kColumns) {
+      const int here = (c.row - 1) * kColumns + c.column - 1;
+      if (here >= from && here < next) cells.push_back(here);
+    }
+    if (next < kCells) {
+      const int rowStart = (rowOf(next) - 1) * kColumns;
+      if (rowStart >= from) cells.push_back(rowStart);
+      const ShownCell& target = after_.cells[next];
+      if (blank(target)) {
+        int start = next;
+        while (start > std::max(from, rowStart) && blank(after_.cells[start - 1]) &&
+               after_.cells[start - 1].background == target.background) {
+          --start;
+        }
+        cells.push_back(start);
+      }
+    }
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    return cells;
+  }
+
+  bool at(const State& s, int cell) const {
+    return !s.cursor.pending && s.cursor.row == rowOf(cell) && s.cursor.column == columnOf(cell);
+  }
+
+  // From `origin` (of this layer), by `prefix`, in state `s`: on past the
+  // cells from `scanFrom` that need nothing, to each place a move may land.
+  void moveOn(int layer, const State& origin, const State& s, std::size_t cost, int scanFrom,
+              const Cursor& cursor, const std::string& prefix) {
+    State moved = s;
+    moved.cursor = cursor;
+    for (const int target : targets(s, layer, scanFrom)) {
+      if (target <= layer) continue;  // onto this cell: a move within the layer
+      State landed = carried(moved, layer, target);
+      std::string bytes = prefix;
+      if (target < kCells) {
+        if (!at(moved, target))
+          bytes += cheapestMove(cursor, rowOf(target), columnOf(target), facts_);
+        landed.cursor = Cursor{rowOf(target), columnOf(target), false};
+      }
+      offer(target, landed, cost + bytes.size(), layer, origin, bytes);
+    }
+  }
+
+  // The states of one layer settled (the moves, erases and pen changes that
+  // stay on the cell), then their ways to later cells offered.
+  void settle(int layer) {
+    using Item = std::tuple<std::size_t, State>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+    for (const auto& [state, entry] : layers_[layer]) queue.push({entry.cost, state});
+    std::set<State> done;
+    while (!queue.empty()) {
+      const auto [cost, s] = queue.top();
+      queue.pop();
+      if (done.count(s) != 0 || layers_[layer][s].cost != cost) continue;
+      done.insert(s);
+      const auto stay = [&](const State& next, const std::string& bytes) {
+        const std::size_t total = cost + bytes.size();
+        if (total < layers_[layer][next].cost) {
+          offer(layer, next, total, layer, s, bytes);
+          queue.push({total, next});
+        }
+      };
+      if (layer == kCells) continue;
+      // Onto the cell from wherever the cursor is.
+      if (!at(s, layer)) {
+        State there = s;
+        there.cursor = Cursor{rowOf(layer), columnOf(layer), false};
+        stay(there, move(s.cursor, rowOf(layer), columnOf(layer)));
+      }
+      // The erases of the whole screen (at the start), to the screen's end and
+      // to the row's end, in each background they may keep.
+      const bool nothingErased = s.screenBase == kNothing || s.screenBase == kAsBefore;
+      for (const int background : backgrounds_) {
+        const bool wholeScreen = erasesAllowed(background, !exactWindow());
+        const bool rowEnd = erasesAllowed(background, facts_.columns != kColumns);
+        if (!wholeScreen && !rowEnd) continue;
+        for (const int p : pensFor(s, layer, background)) {
+          State next = s;
+          next.pen = p;
+          const std::string& colours = change(s.pen, p);
+          if (layer == 0 && nothingErased && wholeScreen) {
+            State cleared = next;
+            cleared.screenBase = background;
+            cleared.rowBase = kNoRowErase;
+            stay(cleared, colours + "\x1b[2J");
+          }
+          if (!at(s, layer)) continue;
+          if (wholeScreen) {
+            State cleared = next;
+            cleared.screenBase = background;
+            cleared.rowBase = kNoRowErase;
+            if (cleared != s) stay(cleared, colours + "\x1b[J");
+          }
+          if (rowEnd && s.rowBase != background) {
+            State cleared = next;
+            cleared.rowBase = background;
+            stay(cleared, colours + "\x1b[K");
+          }
+        }
+      }
+    }
+    for (const State& s : done) leave(layer, s, layers_[layer][s].cost);
+  }
+
+  void leave(int layer, const State& s, std::size_t cost) {
+    if (layer == kCells) return;
+    const ShownCell& cell = after_.cells[static_cast<std::size_t>(layer)];
+    const int row = rowOf(layer), column = columnOf(layer);
+    const bool writesHere =
+        at(s, layer) || (s.cursor.pending && column == 1 && s.cursor.row == row - 1);
+    if (fine(s, layer, layer)) moveOn(layer, s, s, cost, layer, s.cursor, {});
+    if (!writesHere) return;
+    const std::vector<int> pens =
+        blank(cell) ? pensFor(s, layer, cell.background) : std::vector<int>{penIndex(penOf(cell))};
+    for (const int p : pens) {
+      const std::string& colours = change(s.pen, p);
+      // Written: the glyph, the cursor after it.
+      State written = carried(s, layer, layer + 1);
+      written.pen = p;
+      if (column < kColumns) {
+        written.cursor = Cursor{row, column + 1, false};
+      } else if (facts_.columns == kColumns) {
+        written.cursor = Cursor{row, kColumns, true};
+      } else {
+        written.cursor = Cursor{row, kColumns + 1, false};
+      }
+      const std::string glyph = colours + utf8(blank(cell) ? U' ' : cell.glyph);
+      offer(layer + 1, written, cost + glyph.size(), layer, s, glyph);
+      // Blanked with the erase of a number of cells, the cursor staying.
+      if (!blank(cell) || !at(s, layer) || !erasesAllowed(cell.background, false)) continue;
+      int run = 0, lastNeeded = 0;
+      while (column + run <= kColumns &&
+             blank(after_.cells[static_cast<std::size_t>(layer + run)]) &&
+             after_.cells[static_cast<std::size_t>(layer + run)].background == cell.background) {
+        if (!fine(s, layer + run, layer)) lastNeeded = run + 1;
+        ++run;
+      }
+      State erased = s;
+      erased.pen = p;
+      // Only the cells that need it, or the whole run of the colour.
+      std::vector<int> counts{lastNeeded};
+      if (run != lastNeeded) counts.push_back(run);
+      for (const int count : counts) {
+        if (count > 0) {
+          moveOn(layer, s, erased, cost, layer + count, s.cursor, colours + counted(count, 'X'));
+        }
+      }
+    }
+  }
+
+  // The pen, the cursor's place, visibility and shape as the screen after has them.
+  std::string finalBytes(const State& s) const {
+    std::string bytes;
+    if (after_.cursorVisible) {
+      const bool there = s.cursor.row == after_.cursorRow && s.cursor.column == after_.cursorColumn;
+      if (!there) bytes += move(s.cursor, after_.cursorRow, after_.cursorColumn);
+    }
+    bytes += colourChange(pens_[static_cast<std::size_t>(s.pen)], penOf(after_.pen));
+    if (after_.cursorVisible != before_.cursorVisible) {
+      bytes += after_.cursorVisible ? "\x1b[?25h" : "\x1b[?25l";
+    }
+    if (after_.cursorShape != before_.cursorShape && after_.cursorShape > 0) {
+      bytes += "\x1b[" + std::to_string(2 * after_.cursorShape - 1) + " q";
+    }
+    return bytes;
+  }
+
+  const std::string& change(int from, int to) const {
+    auto [entry, added] = changesOfPen_.try_emplace({from, to});
+    if (added)
+      entry->second =
+          colourChange(pens_[static_cast<std::size_t>(from)], pens_[static_cast<std::size_t>(to)]);
+    return entry->second;
+  }
+
+  const std::string& move(const Cursor& from, int row, int column) const {
+    auto [entry, added] = moves_.try_emplace({from, row * 256 + column});
+    if (added) entry->second = cheapestMove(from, row, column, facts_);
+    return entry->second;
+  }
+
+  int penIndex(const Pen& pen) {
+    auto [entry, added] = penIndices_.try_emplace(pen, static_cast<int>(pens_.size()));
+    if (added) pens_.push_back(pen);
+    return entry->second;
+  }
+
+  // The pens worth taking for a blank or an erase in a background: the
+  // foreground and blink kept, those of the next glyph to be written, or the
+  // defaults. Any other would cost a parameter now and one again later.
+  std::vector<int> pensFor(const State& s, int cell, int background) {
+    std::vector<int> candidates;
+    const Pen& now = pens_[static_cast<std::size_t>(s.pen)];
+    if (now.known()) candidates.push_back(penIndex({now.foreground, background, now.blink}));
+    const int glyph = nextGlyph_[static_cast<std::size_t>(cell)];
+    if (glyph < kCells) {
+      const Pen next = penOf(after_.cells[static_cast<std::size_t>(glyph)]);
+      candidates.push_back(penIndex({next.foreground, background, next.blink}));
+    }
+    candidates.push_back(penIndex({-1, background, 0}));
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    return candidates;
+  }
+
+  const ShownScreen& before_;
+  const ShownScreen& after_;
+  TerminalFacts facts_;
+  std::vector<Pen> pens_;
+  std::map<Pen, int> penIndices_;
+  std::vector<int> backgrounds_;
+  std::vector<int> nextGlyph_;  // each cell's next glyph of the screen after (itself included)
+  mutable std::map<int, std::vector<int>> changes_;
+  mutable std::map<std::pair<int, int>, std::string> changesOfPen_;
+  mutable std::map<std::pair<Cursor, int>, std::string> moves_;
+  std::vector<std::map<State, Entry>> layers_;
+};
 
 }  // namespace
 
-std::size_t fewestBytes(const ShownScreen& before, const ShownScreen& after,
-                        const TerminalFacts& facts, bool unknownBefore) {
-  const bool exactWidth = facts.columns == kColumns;
-  const bool exactScreen = exactWidth && facts.rows == kRows;
+std::string cheapestBytes(const ShownScreen& before, const ShownScreen& after,
+                          const TerminalFacts& facts, bool unknownBefore) {
+  return Search(before, after, facts, unknownBefore).run();
+}
+
+std::size_t modeBytes(std::string_view output, bool atTheEnd, std::string_view plan) {
+  static constexpr std::array<std::string_view, 8> kModes{
+      "\x1b[?u",  "\x1b[c",          "\x1b[>1u",      "\x1b[<u",
+      "\x1b[0 q", "\x1bP$q q\x1b\\", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};
   std::size_t bytes = 0;
-  Pen pen;
-  if (!unknownBefore) pen = Pen{before.pen.foreground, before.pen.background, before.pen.blink};
-  Cursor cursor{before.cursorRow, before.cursorColumn, false};
-  std::vector<bool> changed(kColumns * kRows);
-  int changes = 0;
-  for (int i = 0; i < kColumns * kRows; ++i) {
-    changed[i] = !looksAlike(before.cells[i], after.cells[i]);
-    changes += changed[i] ? 1 : 0;
+  for (const std::string_view mode : kModes) {
+    if (output.find(mode) != std::string_view::npos) bytes += mode.size();
   }
-  // A whole screen of one colour: one erase where it cannot spill.
-  const bool uniform = std::all_of(after.cells.begin(), after.cells.end(), [&](const ShownCell& c) {
-    return blank(c) && !c.blink && c.background == after.cells[0].background;
-  });
-  if (uniform && exactScreen && facts.backgroundColourErase && changes > 0) {
-    bytes += penChange(pen, after.cells[0]) + 4;
-    std::fill(changed.begin(), changed.end(), false);
-  } else if (unknownBefore) {
-    // A clear in the background most blanks have where the erase keeps its
-    // colour and cannot spill, else in the terminal's default colours.
-    int common = -1;
-    if (exactScreen && facts.backgroundColourErase) {
-      std::vector<std::pair<int, int>> seen;  // background, count
-      for (const ShownCell& cell : after.cells) {
-        if (!blank(cell) || cell.blink) continue;
-        auto it = std::find_if(seen.begin(), seen.end(),
-                               [&](const auto& entry) { return entry.first == cell.background; });
-        if (it == seen.end()) {
-          seen.push_back({cell.background, 1});
-        } else {
-          ++it->second;
-        }
-      }
-      if (!seen.empty()) {
-        common = std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
-                   return a.second < b.second;
-                 })->first;
-      }
-    }
-    ShownCell cleared;
-    cleared.background = common;
-    if (common == -1) {
-      bytes += 3 + 4;  // SGR reset, erase
-      pen = Pen{-1, -1, 0};
-    } else {
-      bytes += penChange(pen, cleared) + 4;
-    }
-    for (int i = 0; i < kColumns * kRows; ++i) changed[i] = !looksAlike(cleared, after.cells[i]);
-  }
-  // For each cell, the next changed glyph from there on (-1 none).
-  std::vector<int> nextGlyph(kColumns * kRows, -1);
-  for (int i = kColumns * kRows - 1, next = -1; i >= 0; --i) {
-    if (changed[i] && !blank(after.cells[i])) next = i;
-    nextGlyph[i] = next;
-  }
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns;) {
-      if (!changed[(row - 1) * kColumns + column - 1]) {
-        ++column;
-        continue;
-      }
-      const ShownCell& cell = after.at(row, column);
-      // Unchanged cells between the cursor and here, written again.
-      std::size_t gap = SIZE_MAX;
-      if (cursor.row == row && !cursor.pendingWrap && cursor.column < column) {
-        gap = 0;
-        for (int c = cursor.column; c < column && gap != SIZE_MAX; ++c) {
-          const ShownCell& g = after.at(row, c);
-          const bool samePen = g.background == cell.background && g.blink == cell.blink &&
-                               (blank(g) || g.foreground == cell.foreground);
-          gap = samePen ? gap + utf8Length(g.glyph) : SIZE_MAX;
-        }
-      }
-      const bool wraps = cursor.pendingWrap && row == cursor.row + 1 && column == 1;
-      if (!wraps && !(cursor.row == row && cursor.column == column && !cursor.pendingWrap)) {
-        bytes += moveCost(cursor, row, column, gap);
-      }
-      const int here = (row - 1) * kColumns + column - 1;
-      bytes += penChange(pen, cell, nextGlyph[here] < 0 ? nullptr : &after.cells[nextGlyph[here]]);
-      cursor = Cursor{row, column, false};
-      if (blank(cell) && !cell.blink && facts.backgroundColourErase) {
-        int run = 0;
-        while (column + run <= kColumns && blank(after.at(row, column + run)) &&
-               !after.at(row, column + run).blink &&
-               after.at(row, column + run).background == cell.background) {
-          ++run;
-        }
-        int changedRun = run;
-        while (changedRun > 1 && !changed[(row - 1) * kColumns + column + changedRun - 2]) {
-          --changedRun;
-        }
-        const bool toEnd = column + run - 1 == kColumns;
-        const std::size_t erase = toEnd && exactWidth ? 3 : relative(changedRun);  // ECH
-        if (erase < static_cast<std::size_t>(changedRun)) {
-          bytes += erase;
-          column += toEnd && exactWidth ? run : changedRun;
-          continue;
-        }
-      }
-      bytes += utf8Length(cell.glyph);
-      if (column < kColumns) {
-        cursor.column = column + 1;
-      } else if (facts.columns > kColumns) {
-        cursor.column = column + 1;
-      } else {
-        cursor.pendingWrap = true;
-      }
-      ++column;
-    }
-  }
-  if (after.cursorVisible != before.cursorVisible) bytes += 6;
-  if (after.cursorVisible) {
-    if (after.cursorShape != before.cursorShape) bytes += 5;
-    if (cursor.row != after.cursorRow || cursor.column != after.cursorColumn ||
-        cursor.pendingWrap) {
-      bytes += moveCost(cursor, after.cursorRow, after.cursorColumn, SIZE_MAX);
-    }
+  constexpr std::string_view kCursorShown = "\x1b[?25h";
+  if (atTheEnd && output.find(kCursorShown) != std::string_view::npos &&
+      plan.find(kCursorShown) == std::string_view::npos) {
+    bytes += kCursorShown.size();
   }
   return bytes;
 }

@@ -1,11 +1,12 @@
-// An independent estimate of the fewest bytes that bring a terminal from one
-// screen to another: the cells that change, written in the cheapest colour
-// changes and cursor moves, erases only where they keep to the 80 x 25 area
-// and keep their colour. It knows nothing of how the program draws; it looks
-// at two screens as the terminal showed them.
+// An independent floor for the bytes that bring a terminal from one screen to
+// another: a cheapest-path search over the cells in screen order, whose own
+// bytes can be replayed in an emulator to check them. It knows nothing of how
+// the program draws; it looks at two screens as the terminal showed them.
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench {
@@ -35,9 +36,30 @@ struct TerminalFacts {
   int rows = 25;
 };
 
+// How the floor is found, in two lines.
+inline constexpr std::string_view kFloorMethod =
+    "fewest: a cheapest-path search over the cells in screen order (cursor, colours, erase in "
+    "force):"
+    " each cell written, skipped by the shortest move, or blanked by ECH, EL or ED where the "
+    "erase\n"
+    "  keeps to 80 x 25 and its colour; the path's own bytes are replayed in the emulator after the"
+    " step's history and must show the same screen; each mode the program sets counts once.";
+
+// The cheapest bytes found that turn `before` into `after`: the cells, the
+// pen, the cursor's place (when it is shown), visibility and shape.
 // `unknownBefore`: the terminal shows what was there before the program (the
-// first frame), so the screen is cleared first.
-std::size_t fewestBytes(const ShownScreen& before, const ShownScreen& after,
-                        const TerminalFacts& facts, bool unknownBefore = false);
+// first frame), so nothing of it can be kept.
+std::string cheapestBytes(const ShownScreen& before, const ShownScreen& after,
+                          const TerminalFacts& facts, bool unknownBefore = false);
+
+inline std::size_t fewestBytes(const ShownScreen& before, const ShownScreen& after,
+                               const TerminalFacts& facts, bool unknownBefore = false) {
+  return cheapestBytes(before, after, facts, unknownBefore).size();
+}
+
+// The sequences in a step's output that ask or set the terminal's modes
+// rather than paint, each counted once however often it was sent; at the
+// end also the cursor shown again, unless `plan` already shows it.
+std::size_t modeBytes(std::string_view output, bool atTheEnd, std::string_view plan);
 
 }  // namespace bench

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 
+#include "bench/figures.h"
 #include "calc/ram_formula.h"
 #include "console/extended_float.h"
 
@@ -30,7 +31,16 @@ void BM_ComputeRamRequirement(benchmark::State& state) {
     benchmark::DoNotOptimize(requirement);
   }
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel("goal 100 ns");
+}
+
+void BM_ComputeRamRequirementStepByStep(benchmark::State& state) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const quobex::RamRequirement requirement =
+        quobex::computeRamRequirementStepByStep(kProfiles[i++ % kProfiles.size()]);
+    benchmark::DoNotOptimize(requirement);
+  }
+  state.SetItemsProcessed(state.iterations());
 }
 
 #if defined(__x86_64__)
@@ -117,7 +127,17 @@ void BM_ExtendedToDoubleAndBack(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ComputeRamRequirement);
+BENCHMARK(BM_ComputeRamRequirementStepByStep);
 BENCHMARK(BM_ExtendedAdd);
 BENCHMARK(BM_ExtendedMultiply);
 BENCHMARK(BM_ExtendedDivide);
 BENCHMARK(BM_ExtendedToDoubleAndBack);
+
+int main(int argc, char** argv) {
+  return bench::runWithFigures(
+      argc, argv,
+      {{"the formula", "BM_ComputeRamRequirement", "BM_ComputeRamRequirementOnThe80BitUnit",
+        "80-bit unit", 30, false},
+       {"  one extended operation after another", "BM_ComputeRamRequirementStepByStep",
+        "BM_ComputeRamRequirementOnThe80BitUnit", "80-bit unit", 0, false}});
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/figures.h"
 #include "console/picture.h"
 
 namespace {
@@ -110,3 +111,14 @@ BENCHMARK(BM_PictureFieldFormInteger);
 BENCHMARK(BM_DecimalDigits);
 BENCHMARK(BM_SnprintfThreeDecimals);
 BENCHMARK(BM_SnprintfThreeDecimalsToString);
+
+int main(int argc, char** argv) {
+  return bench::runWithFigures(
+      argc, argv,
+      {{"a numeric picture: ##.### to a string", "BM_PictureMegabytes", "BM_SnprintfThreeDecimals",
+        "snprintf %.3f", 0.5, true},
+       {"  ##### to a string", "BM_PictureKilobytes", "BM_SnprintfThreeDecimals", "snprintf %.3f",
+        0.5, true},
+       {"  ##.### read once, the field in place", "BM_PictureFieldMegabytes",
+        "BM_SnprintfThreeDecimals", "snprintf %.3f", 0.5, true}});
+}

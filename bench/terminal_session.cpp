@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/fewest_bytes.h"
+#include "bench/floor_check.h"
 #include "platform/terminal/renderer.h"
 
 namespace {
@@ -259,27 +260,6 @@ class Terminal {
   int cursorShape_ = 0;
 };
 
-// Bytes that ask or set the terminal's modes rather than paint: counted on
-// both sides, the program's and the floor's.
-std::size_t modeBytes(const std::string& output, bool atTheEnd) {
-  static const std::vector<std::string_view> kModes{
-      "\x1b[?u",  "\x1b[c",          "\x1b[>1u",      "\x1b[<u",      "\x1b[0 q",
-      "\x1b[2 q", "\x1bP$q q\x1b\\", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};
-  std::size_t bytes = 0;
-  for (const std::string_view mode : kModes) {
-    for (auto at = output.find(mode); at != std::string::npos; at = output.find(mode, at + 1)) {
-      bytes += mode.size();
-    }
-  }
-  if (atTheEnd) {
-    for (const std::string_view reset : {"\x1b[0m", "\x1b[m", "\x1b[?25h"}) {
-      const auto at = output.rfind(reset);
-      if (at != std::string::npos) bytes += reset.size();
-    }
-  }
-  return bytes;
-}
-
 std::size_t synchronizationBytes(const std::string& output) {
   std::size_t bytes = 0;
   for (const std::string_view mark : {kFrameBegin, kFrameEnd}) {
@@ -304,6 +284,7 @@ struct StepResult {
   double goal = 0;
   int outside = 0;
   bench::ShownScreen after;  // the screen once the step was drawn
+  bool floorChecked = true;  // the floor's bytes, replayed, show the same screen
 };
 
 // One walk through the program in a window of the given size, as a terminal
@@ -314,6 +295,7 @@ std::vector<StepResult> walk(const std::string& path, int columns, int rows, boo
   Terminal terminal(columns, rows);
   std::vector<StepResult> results;
   bench::ShownScreen before = terminal.shown();
+  std::string history;
   const auto measure = [&](const std::string& name, const std::string& output, double goal,
                            bool first, bool end) {
     terminal.feed(output);
@@ -321,7 +303,10 @@ std::vector<StepResult> walk(const std::string& path, int columns, int rows, boo
     StepResult result{
         name, output.size(), 0, synchronizationBytes(output), goal, terminal.paintedOutside(),
         after};
-    result.fewest = bench::fewestBytes(before, after, facts, first) + modeBytes(output, end);
+    const std::string floor = bench::cheapestBytes(before, after, facts, first);
+    result.fewest = floor.size() + bench::modeBytes(output, end, floor);
+    result.floorChecked = bench::floorHolds(first ? "" : history, floor, after, columns, rows);
+    history += output;
     results.push_back(result);
     before = after;
   };
@@ -352,22 +337,26 @@ std::vector<StepResult> typingAcrossTheRowEnd(const std::string& path) {
   const bench::TerminalFacts facts{true, 80, 25};
   Program program = start({path}, 80, 25);
   Terminal terminal(80, 25);
-  terminal.feed(drain(program, 300ms));
+  std::string history = drain(program, 300ms);
+  terminal.feed(history);
   std::vector<StepResult> results;
   for (int letter = 0; letter < 60 && results.size() < 2; ++letter) {
     const bench::ShownScreen before = terminal.shown();
     send(program, "a");
     const std::string output = drain(program, 40ms);
     terminal.feed(output);
+    const std::string done = history;
+    history += output;
     const bench::ShownScreen after = terminal.shown();
     const bool atRowEnd = after.cursorRow == before.cursorRow + 1 && after.cursorColumn == 1;
     const bool wrapped =
         after.cursorRow == before.cursorRow && before.cursorColumn == 1 && !results.empty();
     if (atRowEnd || wrapped) {
+      const std::string floor = bench::cheapestBytes(before, after, facts);
       results.push_back(
           {atRowEnd ? "a typed letter in column 80" : "the next letter, on the next row",
-           output.size(), bench::fewestBytes(before, after, facts), synchronizationBytes(output),
-           1.0, 0, after});
+           output.size(), floor.size(), synchronizationBytes(output), 1.0, 0, after,
+           bench::floorHolds(done, floor, after, 80, 25)});
     }
   }
   finish(program);
@@ -390,6 +379,7 @@ void printSteps(const std::vector<StepResult>& results, bool withOutside) {
                     ratio <= r.goal + 1e-9 ? "met" : "MISSED");
       verdict = text;
     }
+    if (!r.floorChecked) verdict += "  (floor's bytes show another screen)";
     std::printf("  %-40s %6zu %6zu %6zu %6.2f  %s\n", r.name.c_str(), r.sent, r.marks, r.fewest,
                 ratio, verdict.c_str());
   }
@@ -541,7 +531,8 @@ int main(int argc, char** argv) {
               program.libraries.size(), minimal.libraries.size());
   std::printf("    %s\n", joined(program.libraries).c_str());
 
-  std::printf("== bytes per step at 80 x 25, beside the fewest possible\n");
+  std::printf("== bytes per step at 80 x 25, beside the fewest possible\n  %s\n",
+              std::string(bench::kFloorMethod).c_str());
   const std::vector<StepResult> at25 = walk(quobex, 80, 25);
   printSteps(at25, false);
   printSteps(typingAcrossTheRowEnd(quobex), false);

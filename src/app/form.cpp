@@ -48,7 +48,9 @@ constexpr bool sameFields(const PictureField& a, const PictureField& b) {
 }
 static_assert(std::all_of(kNumberFields.begin(), kNumberFields.end(), [](const NumberField& f) {
   return !f.picture.faulty && !f.stepPicture.faulty &&
-         sameFields(f.picture.field, f.stepPicture.field);
+         sameFields(f.picture.field, f.stepPicture.field) &&
+         f.picture.field.leadingText.size() + f.picture.field.trailingText.size() <=
+             FormValueTexts::kLiteralRoom;
 }));
 
 constexpr std::string_view kDestinationLabel = "Send the Answer to:";
@@ -135,9 +137,8 @@ void drawFormRows(TextScreen& screen, const ServerProfile& profile,
       screen.writeLine(field.label);
     }
     screen.placeCursor(row, kPictureColumn);
-    const PictureField& picture = field.picture.field;
-    writeField(screen, picture, texts.text(index, profile.*field.value, picture),
-               index == 0 ? NumberEnding::EndLine : NumberEnding::Stay);
+    screen.putCharacters(texts.whole(index, profile.*field.value, field.picture.field));
+    if (index == 0) screen.newLine();
     if (!field.unit.empty()) screen.writeText(field.unit);
   }
   const int row = kFirstFormRow + kDestinationField;
@@ -171,9 +172,9 @@ void stepValue(TextScreen& screen, std::uint8_t key, ProgramState& state) {
   const NumberField& field = kNumberFields[state.currentField];
   std::int16_t& value = state.profile.*field.value;
   value = steppedFieldValue(state.currentField, value, delta);
-  const PictureField& picture = field.stepPicture.field;
-  writeField(screen, picture, state.valueTexts.text(state.currentField, value, picture),
-             NumberEnding::EndLine);
+  // Kept under the row's picture, whose field the step picture shares.
+  const FieldText& text = state.valueTexts.field(state.currentField, value, field.picture.field);
+  writeField(screen, field.stepPicture.field, text, NumberEnding::EndLine);
 }
 
 }  // namespace quobex

@@ -156,9 +156,12 @@ RamRequirement computeRamRequirement(const ServerProfile& p) {
   const Wide t2 = product<kCachePerByte>(p.cacheBlock);
   const Wide t3 = fixedWhole(p.driveMegabytes);
   const Wide t4 = product<kPerUserSlot>(userSlots(p));
-  const Wide t5 = inFixedPoint(thousandth(workstationSlots(p)));
-  const Wide t6 = product<kPerUserBuffer>(p.users);
-  const Wide t7 = roundedTo(extendedSum(std::array{t5, t6}), kDoubleBits);
+  // t5 + t6 in extended precision and rounded to double is the double sum for
+  // every count of users and workstations the shortcut takes (a test checks
+  // each pair): the sum is one double addition.
+  const double t5 = thousandth(workstationSlots(p));
+  const double t6 = static_cast<double>(p.users) * kPerUserBuffer;
+  const Wide t7 = inFixedPoint(t5 + t6);
   // Both multiples of 2^-22 and below 2^19: the sum is exact in a double.
   const Wide t10 = product<kPerUserTable>(p.users) + product<kPerInterfaceCard>(p.interfaceCards);
   const Wide sum =

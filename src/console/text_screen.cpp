@@ -81,7 +81,8 @@ bool putTwoWithoutReturn(Cell* cells, const char* characters, std::size_t last, 
 // putCells for a run with no 13 in it, found out on the way: false, with
 // some of the cells put, when it has one. Each block is looked at before it
 // is put, so no cell past a 13 is touched. Runs of 4 to 15 go as two blocks
-// of 4 or 8 from either end.
+// of 4 or 8 from either end, sixteen or more sixteen at a time (the last
+// sixteen again for the rest).
 bool putCellsWithoutReturn(Cell* cells, std::string_view run, std::uint8_t attribute) {
 #if defined(__SSE2__)
   const std::size_t size = run.size();
@@ -151,17 +152,19 @@ std::size_t findReturn(std::string_view text) {
   return std::string_view::npos;
 }
 
-// Fills whole rows of cells with one cell, eight or four at a time (a row is
-// 80).
+// Fills whole rows of cells with one cell, eight or four at a time.
 void fillRows(Cell* cells, int rows, Cell cell) {
   static_assert(kWidth % 8 == 0);
   std::uint16_t one = 0;
   std::memcpy(&one, &cell, sizeof one);
   const auto count = static_cast<std::size_t>(rows * kWidth);
 #if defined(__SSE2__)
+  // A row is ten stores of eight cells.
   const __m128i eight = _mm_set1_epi16(static_cast<short>(one));
-  for (std::size_t i = 0; i < count; i += 8) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), eight);
+  for (std::size_t i = 0; i < count; i += kWidth) {
+    for (std::size_t j = 0; j < static_cast<std::size_t>(kWidth); j += 8) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i + j), eight);
+    }
   }
 #else
   const std::uint64_t four = 0x0001000100010001u * one;

@@ -97,6 +97,28 @@ TEST_F(FormTest, CacheBlockCyclesThroughItsFourSizes) {
   }
 }
 
+// The redraw after a question answered "n" writes each value as it is now:
+// the texts kept from the first drawing give way to the stepped ones, in the
+// row and at the stepping cursor alike, and a value stepped back shows again.
+TEST_F(FormTest, RedrawShowsEachValueAsItIsNow) {
+  answerName();
+  begin();
+  arrow(kKeyDown, 3);
+  arrow(kKeyRight, 4);  // drive 80 -> 100
+  keys.type("\rn");
+  arrow(kKeyUp, 3);
+  arrow(kKeyLeft);  // users 8 -> 7
+  keys.type("\rn");
+  handleQueuedKeys();
+  EXPECT_EQ(text(15, 20, 60), "Size of Server Drive(s)       [  100 ] Mb");
+  EXPECT_EQ(text(12, 20, 56), "Users                         [   7 ]");
+  arrow(kKeyRight);  // users 7 -> 8, the text of the first drawing again
+  keys.type("\rn");
+  handleQueuedKeys();
+  EXPECT_EQ(text(12, 20, 56), "Users                         [   8 ]");
+  EXPECT_EQ(text(15, 20, 60), "Size of Server Drive(s)       [  100 ] Mb");
+}
+
 TEST_F(FormTest, DestinationCyclesAndLeavesNoRemains) {
   answerName();
   begin();

@@ -170,6 +170,25 @@ TEST(RamFormula, ThousandthOfADoubleIsTheRoundedExtendedQuotient) {
   }
 }
 
+// The shortcut adds the workstation and user buffer terms in double
+// precision, on the ground that for every pair of counts it takes (no 16-bit
+// product that wraps) the extended sum rounded to double is the same.
+TEST(RamFormula, WorkstationAndBufferTermsAddAsDoubles) {
+  int mismatches = 0;
+  for (int users = 0; users * 25 <= 32767 && mismatches < 5; ++users) {
+    for (int workstations = 0; workstations * 20 <= 32767; ++workstations) {
+      const double slots = workstations * 20 / 1000.0;
+      const double buffers = static_cast<double>(users) * 0.8f;
+      const ExtendedFloat sum =
+          ExtendedFloat::fromDouble(slots) + ExtendedFloat::fromDouble(buffers);
+      if (sum.toDouble() != slots + buffers) {
+        ADD_FAILURE() << users << " users, " << workstations << " workstations";
+        ++mismatches;
+      }
+    }
+  }
+}
+
 #if defined(__x86_64__)
 
 // The formula with each operation done by the processor's 80-bit unit.
