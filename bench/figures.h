@@ -54,7 +54,7 @@ inline void printFigures(const MedianReporter& reporter, const std::vector<Figur
   for (const Figure& f : figures) {
     const double value = reporter.median(f.benchmark);
     if (value < 0) continue;
-    const bool micro = f.reference.empty() && (f.goal > 0 ? f.goal >= 1000 : value >= 1000);
+    const bool micro = f.reference.empty() && (f.goal > 0 ? f.goal >= 1000 : value >= 500);
     char shown[160];
     int length = micro ? std::snprintf(shown, sizeof shown, "%8.2f us", value / 1000)
                        : std::snprintf(shown, sizeof shown, "%8.1f ns", value);
