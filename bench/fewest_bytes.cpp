@@ -231,7 +231,7 @@ class Search {
   Search(const ShownScreen& before, const ShownScreen& after, const TerminalFacts& facts,
          bool unknownBefore)
       : before_(before), after_(after), facts_(facts), layers_(kCells + 1) {
-    collectPens(unknownBefore);
+    collectShownColours(unknownBefore);
     State start;
     start.cursor = unknownBefore ? Cursor{} : Cursor{before.cursorRow, before.cursorColumn, false};
     start.pen = 0;
@@ -267,7 +267,7 @@ class Search {
 
  private:
   // The backgrounds shown, the first pen, and each cell's next glyph.
-  void collectPens(bool unknownBefore) {
+  void collectShownColours(bool unknownBefore) {
     std::set<int> backgrounds{-1};
     for (const ShownCell& cell : after_.cells) backgrounds.insert(cell.background);
     backgrounds_.assign(backgrounds.begin(), backgrounds.end());

@@ -26,15 +26,18 @@ struct Figure {
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
   MedianReporter() : ConsoleReporter(OO_Tabular) {}
+  // Keeps and shows the medians only.
   void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> medians;
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
         const double seconds =
             run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         medians_[run.run_name.function_name] = seconds * 1e9;
+        medians.push_back(run);
       }
     }
-    ConsoleReporter::ReportRuns(runs);
+    if (!medians.empty()) ConsoleReporter::ReportRuns(medians);
   }
   // Nanoseconds; negative when the benchmark did not run.
   double median(const std::string& name) const {
@@ -51,7 +54,7 @@ inline void printFigures(const MedianReporter& reporter, const std::vector<Figur
   for (const Figure& f : figures) {
     const double value = reporter.median(f.benchmark);
     if (value < 0) continue;
-    const bool micro = f.reference.empty() && (f.goal > 0 ? f.goal >= 1000 : value >= 1000);
+    const bool micro = f.reference.empty() && (f.goal > 0 ? f.goal >= 1000 : value >= 500);
     char shown[160];
     int length = micro ? std::snprintf(shown, sizeof shown, "%8.2f us", value / 1000)
                        : std::snprintf(shown, sizeof shown, "%8.1f ns", value);

@@ -40,7 +40,7 @@ std::int16_t workstationSlots(const ServerProfile& p) {
 // from it. But for a double a, a quotient unit 2^e and any k,
 // a / 1000 - (2k + 1) x 2^(e-1) is a multiple of 2^(e-1) / 125: zero, or at
 // least 2^-8 of a unit. So the shortcut divides in double precision.
-double thousandth(double value) { return value / static_cast<double>(kThousand); }
+constexpr double thousandth(double value) { return value / static_cast<double>(kThousand); }
 
 // The shortcut. With no value below zero and no 16-bit product that wraps,
 // every term is zero or at least 0.008 and the sum stays below 2^19; in units
@@ -140,6 +140,36 @@ Wide fixedWhole(std::int16_t count) {
   return Wide{static_cast<std::uint64_t>(count)} << kFractionBits;
 }
 
+// The dividing terms over the grids' values, worked out when the program is
+// built: directory entries in steps of 128 and up to 255 workstations.
+constexpr int kTabled = 256;
+constexpr int kEntriesStep = 128;
+constexpr auto kDirectoryEntriesTerms = [] {
+  std::array<double, kTabled> terms{};
+  for (int i = 0; i < kTabled; ++i) {
+    terms[static_cast<std::size_t>(i)] =
+        thousandth(static_cast<double>(i * kEntriesStep) * kDirectoryEntryBytes);
+  }
+  return terms;
+}();
+constexpr auto kWorkstationTerms = [] {
+  std::array<double, kTabled> terms{};
+  for (int i = 0; i < kTabled; ++i) terms[static_cast<std::size_t>(i)] = thousandth(i * 20);
+  return terms;
+}();
+
+double directoryEntriesTerm(std::int16_t entries) {
+  if (entries % kEntriesStep == 0 && entries / kEntriesStep < kTabled) {
+    return kDirectoryEntriesTerms[static_cast<std::size_t>(entries / kEntriesStep)];
+  }
+  return thousandth(static_cast<double>(entries) * kDirectoryEntryBytes);
+}
+
+double workstationsTerm(std::int16_t workstations, std::int16_t slots) {
+  if (workstations < kTabled) return kWorkstationTerms[static_cast<std::size_t>(workstations)];
+  return thousandth(slots);
+}
+
 bool withinTheShortcut(const ServerProfile& p) {
   constexpr int kLargest = std::numeric_limits<std::int16_t>::max();
   return p.users >= 0 && p.users * 25 <= kLargest && p.workstations >= 0 &&
@@ -151,15 +181,14 @@ bool withinTheShortcut(const ServerProfile& p) {
 
 RamRequirement computeRamRequirement(const ServerProfile& p) {
   if (!withinTheShortcut(p)) return computeRamRequirementStepByStep(p);
-  const Wide t1 =
-      inFixedPoint(thousandth(static_cast<double>(p.directoryEntries) * kDirectoryEntryBytes));
+  const Wide t1 = inFixedPoint(directoryEntriesTerm(p.directoryEntries));
   const Wide t2 = product<kCachePerByte>(p.cacheBlock);
   const Wide t3 = fixedWhole(p.driveMegabytes);
   const Wide t4 = product<kPerUserSlot>(userSlots(p));
   // t5 + t6 in extended precision and rounded to double is the double sum for
   // every count of users and workstations the shortcut takes (a test checks
   // each pair): the sum is one double addition.
-  const double t5 = thousandth(workstationSlots(p));
+  const double t5 = workstationsTerm(p.workstations, workstationSlots(p));
   const double t6 = static_cast<double>(p.users) * kPerUserBuffer;
   const Wide t7 = inFixedPoint(t5 + t6);
   // Both multiples of 2^-22 and below 2^19: the sum is exact in a double.

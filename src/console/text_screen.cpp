@@ -89,16 +89,24 @@ bool putCellsWithoutReturn(Cell* cells, std::string_view run, std::uint8_t attri
   if (size >= 16) {
     const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
     const __m128i returns = _mm_set1_epi8('\r');
-    for (std::size_t i = 0;; i += 16) {
-      const std::size_t at = std::min(i, size - 16);
+    const auto put = [&](std::size_t at) {
       const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run.data() + at));
       if (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, returns)) != 0) return false;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + at),
                        _mm_unpacklo_epi8(sixteen, attributes));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + at + 8),
                        _mm_unpackhi_epi8(sixteen, attributes));
-      if (at + 16 == size) return true;
+      return true;
+    };
+    std::size_t at = 0;
+    for (; at + 32 <= size; at += 32) {
+      if (!put(at) || !put(at + 16)) return false;
     }
+    if (at + 16 <= size) {
+      if (!put(at)) return false;
+      at += 16;
+    }
+    return at == size || put(size - 16);
   }
   if (size >= 8) {
     return putTwoWithoutReturn(
