@@ -86,7 +86,7 @@ DeviceStatus NamedReportFile::currentDirectory(std::string& directory) {
   if (slash == std::string::npos) return {};
   if (!directory.empty() && directory.back() != '/') directory += '/';
   directory += path_.substr(0, slash);
-  if (directory.empty()) directory = "/";
+  if (directory.empty()) directory.assign(1, '/');
   return {};
 }
 
