@@ -9,6 +9,7 @@
 
 #include "bench/figures.h"
 #include "calc/ram_formula.h"
+#include "calc/ram_formula_x87.h"
 #include "console/extended_float.h"
 
 namespace {
@@ -45,34 +46,10 @@ void BM_ComputeRamRequirementStepByStep(benchmark::State& state) {
 
 #if defined(__x86_64__)
 
-// The formula with each operation done by the 80-bit unit: single-precision
-// constants, terms rounded to double.
-quobex::RamRequirement hardwareRamRequirement(const ServerProfile& p) {
-  using L = long double;
-  const auto term = [](L value) { return static_cast<L>(static_cast<double>(value)); };
-  const auto userSlots = static_cast<std::int16_t>(p.users * 25);
-  const auto workstationSlots = static_cast<std::int16_t>(p.workstations * 20);
-  const L t1 = term(L(p.directoryEntries) * L(40.0f) / L(1000.0f));
-  const L t2 = term(L(p.cacheBlock) * L(0.008f));
-  const L t3 = term(L(p.driveMegabytes));
-  const L t4 = term(L(userSlots) * L(0.056f));
-  const L t5 = term(L(workstationSlots) / L(1000.0f));
-  const L t6 = term(L(p.users) * L(0.8f));
-  const L t7 = term(t5 + t6);
-  const L t8 = term(L(p.users) * L(2.26f));
-  const L t9 = term(L(p.interfaceCards) * L(11.3f));
-  const L t10 = term(t8 + t9);
-  const L sum = t1 + t2 + t3 + t4 + t7 + t10 + L(p.operatingSystemKilobytes);
-  quobex::RamRequirement requirement;
-  requirement.kilobytes = static_cast<double>(sum);
-  requirement.megabytes = static_cast<double>(L(requirement.kilobytes) / L(1000.0));
-  return requirement;
-}
-
 void BM_ComputeRamRequirementOnThe80BitUnit(benchmark::State& state) {
   for (const ServerProfile& profile : kProfiles) {
     const quobex::RamRequirement portable = quobex::computeRamRequirement(profile);
-    const quobex::RamRequirement hardware = hardwareRamRequirement(profile);
+    const quobex::RamRequirement hardware = quobex::hardwareRamRequirement(profile);
     if (portable.kilobytes != hardware.kilobytes || portable.megabytes != hardware.megabytes) {
       state.SkipWithError("the 80-bit unit gives other results");
       return;

@@ -17,13 +17,13 @@ namespace {
 // A term of the sum: its name in JSON ("kb_" and the name in CSV), the
 // parameter it counts and what each one adds, in kilobytes, as the formula's
 // constants stand for it; the operating system is added as it is.
-struct TermSpec {
+struct TermWording {
   std::string_view name;
   int field;
   std::string_view each;
 };
 
-constexpr std::array<TermSpec, kRamTermCount> kTerms{{
+constexpr std::array<TermWording, kRamTermCount> kTerms{{
     {"entries", 6, "0.04"},
     {"cache", 5, "0.008"},
     {"drive", 3, "1"},
@@ -114,11 +114,11 @@ std::string alignedKilobytes(double value, std::size_t fractionWidth) {
   return line;
 }
 
-std::string termLine(const TermSpec& spec, const ServerProfile& profile, double kilobytes) {
-  const std::string count = std::to_string(numberFieldValue(profile, spec.field));
+std::string termLine(const TermWording& term, const ServerProfile& profile, double kilobytes) {
+  const std::string count = std::to_string(numberFieldValue(profile, term.field));
   std::string line = alignedKilobytes(kilobytes, 16) + std::string(5 - count.size(), ' ') + count +
-                     " " + std::string(parameterName(spec.field));
-  if (!spec.each.empty()) line += " x " + std::string(spec.each);
+                     " " + std::string(parameterName(term.field));
+  if (!term.each.empty()) line += " x " + std::string(term.each);
   return line + "\n";
 }
 
