@@ -28,6 +28,7 @@
 
 #include "bench/fewest_bytes.h"
 #include "bench/floor_check.h"
+#include "bench/pty_session.h"
 #include "platform/terminal/renderer.h"
 
 namespace {
@@ -46,30 +47,14 @@ struct Program {
   std::size_t answered = 0;
 };
 
+// The program started in a pseudo-terminal of that size, as every bench
+// starts it.
 Program start(const std::vector<std::string>& arguments, int columns, int rows,
               const char* term = "xterm-256color") {
+  const bench::PtyProgram started = bench::startInPty(arguments, columns, rows, term);
   Program program;
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
-  program.pid = forkpty(&program.master, nullptr, nullptr, &size);
-  if (program.pid < 0) {
-    std::perror("forkpty");
-    std::exit(1);
-  }
-  if (program.pid == 0) {
-    ::setenv("TERM", term, 1);
-    ::unsetenv("COLORTERM");
-    ::unsetenv("TMUX");
-    ::unsetenv("STY");
-    ::setenv("LANG", "C.UTF-8", 1);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    std::_Exit(127);
-  }
+  program.pid = started.pid;
+  program.master = started.master;
   return program;
 }
 
