@@ -89,8 +89,8 @@ Machine openMachine(RunContext& context) {
   auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
   if (machine.flags.inputIsConsole) {
     auto keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), stop, display->hooks());
-    KeyDecoderSettings settings = keyDecoderSettingsFor(capabilities.keys);
-    settings.charset = TypedCharset(context.characterSet());
+    KeyDecoderSettings settings =
+        keyDecoderSettingsFor(capabilities.keys, TypedCharset(context.characterSet()));
     keys->useDecoder(KeyDecoder(std::move(settings)));
     // The keys go before the display (Machine's order): no frame comes then.
     display->useAnswerWait(

@@ -70,8 +70,6 @@ const std::string& RunContext::characterSet() {
   return *characterSet_;
 }
 
-bool RunContext::characterSetIsUtf8() { return isUtf8Codeset(characterSet()); }
-
 std::string codesetOfLocaleName(const std::string& name) {
   const auto dot = name.find('.');
   if (dot == std::string::npos) return {};

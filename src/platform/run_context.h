@@ -58,7 +58,6 @@ class RunContext {
   // the C library makes of the locale (set for LC_CTYPE then; numbers keep
   // the C locale's form). Found when first asked.
   const std::string& characterSet();
-  bool characterSetIsUtf8();
 
  private:
   StandardDescriptors descriptors_;  // first: before any descriptor is opened

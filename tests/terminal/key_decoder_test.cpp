@@ -3,6 +3,7 @@
 #include "platform/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -900,7 +901,7 @@ TEST(KeyDecoderTest, CharacterSetOfAnIso88591Locale) {
     GTEST_SKIP() << "locale en_US.ISO-8859-1 not generated (scripts/install-deps --test makes it)";
   }
   KeyDecoderSettings settings;
-  settings.charset = localeCharset();
+  settings.charset = TypedCharset(::nl_langinfo(CODESET));
   std::setlocale(LC_CTYPE, saved.c_str());
   KeyDecoder decoder(settings);
   decoder.feed("\xe9\xfc");

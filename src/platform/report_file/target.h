@@ -48,7 +48,4 @@ class DescriptorReport : public FileSystem {
   int fd_;
 };
 
-// `--report -`.
-using StandardOutputReport = DescriptorReport;
-
 }  // namespace quobex

@@ -359,11 +359,12 @@ int escapeDelayFromEnvironment(const char* value) {
   return delay;
 }
 
-KeyDecoderSettings keyDecoderSettingsFor(std::vector<TerminfoKey> terminfoKeys) {
+KeyDecoderSettings keyDecoderSettingsFor(std::vector<TerminfoKey> terminfoKeys,
+                                         TypedCharset charset) {
   KeyDecoderSettings settings;
   settings.escapeDelayMs = escapeDelayFromEnvironment(std::getenv("ESCDELAY"));
   settings.terminfoKeys = std::move(terminfoKeys);
-  settings.charset = localeCharset();
+  settings.charset = std::move(charset);
   return settings;
 }
 

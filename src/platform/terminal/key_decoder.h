@@ -59,7 +59,8 @@ struct KeyDecoderSettings {
 
 // The settings this process runs with: ESCDELAY, the locale's character set
 // and the entry's key strings.
-KeyDecoderSettings keyDecoderSettingsFor(std::vector<TerminfoKey> terminfoKeys);
+KeyDecoderSettings keyDecoderSettingsFor(std::vector<TerminfoKey> terminfoKeys,
+                                         TypedCharset charset);
 
 class KeyDecoder {
  public:

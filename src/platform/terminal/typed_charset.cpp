@@ -1,7 +1,6 @@
 #include "platform/terminal/typed_charset.h"
 
 #include <iconv.h>
-#include <langinfo.h>
 
 #include <cerrno>
 
@@ -93,11 +92,6 @@ std::optional<TypedCharset::Character> TypedCharset::decode(std::string_view byt
 std::optional<TypedCharset::Character> TypedCharset::settle(std::string_view bytes) const {
   if (kind_ == Kind::Utf8OrLatin1) return Character{byteAt(bytes, 0), 1};
   return std::nullopt;
-}
-
-TypedCharset localeCharset() {
-  const char* codeset = ::nl_langinfo(CODESET);
-  return TypedCharset(codeset != nullptr ? codeset : "");
 }
 
 }  // namespace quobex

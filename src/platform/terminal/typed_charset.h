@@ -40,7 +40,4 @@ class TypedCharset {
   std::shared_ptr<void> converter_;  // the iconv descriptor, for Converted
 };
 
-// The character set of the current locale (LC_CTYPE).
-TypedCharset localeCharset();
-
 }  // namespace quobex
