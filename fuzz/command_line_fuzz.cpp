@@ -1,6 +1,7 @@
 // Command lines of arbitrary arguments, split at NUL bytes. A refusal must be
 // one line without a control character; an accepted answer must hold a
-// profile the form can reach, and --most an amount to stay within.
+// profile the form can reach, and an answer or a batch that has --within its
+// --most. --help and --version win over what follows them, --within included.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -38,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(!parsed.command.mostField || parsed.command.within);
   }
-  if (parsed.command.within) require(parsed.command.mostField.has_value());
+  const bool usesWithin = parsed.command.action == quobex::CommandAction::Answer ||
+                          parsed.command.action == quobex::CommandAction::Batch;
+  if (usesWithin && parsed.command.within) require(parsed.command.mostField.has_value());
   return 0;
 }

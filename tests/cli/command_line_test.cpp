@@ -113,6 +113,7 @@ TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
   EXPECT_EQ(parse({"--version"}).command.action, CommandAction::Version);
   EXPECT_EQ(parse({"--users=5", "--he", "--bogus"}).command.action, CommandAction::Help);
   EXPECT_EQ(parse({"--vers", "--nos=1"}).error, "");
+  EXPECT_EQ(parse({"--within", "1.5 MB", "--h"}).command.action, CommandAction::Help);
   // What comes before them is still read.
   EXPECT_NE(parse({"--bogus", "--help"}).error, "");
 }
