@@ -49,9 +49,9 @@ std::string shownTermName(const char* term) {
 // The terminal must be able to place the cursor: nothing is sent to one
 // that cannot, which would show the escape sequences as text. The refusal
 // is one line that fits 80 columns.
-TerminalCapabilities capabilitiesOf(int terminal) {
+TerminalCapabilities capabilitiesOf() {
   const char* term = std::getenv("TERM");
-  auto capabilities = readTerminalCapabilities(term, terminal);
+  auto capabilities = readTerminalCapabilities(term);
   if (!capabilities || !capabilities->cursorAddressing) {
     raiseTerminalRefusal("QUOBEX needs a terminal that can place the cursor: TERM is " +
                          shownTermName(term) + ".");
@@ -75,7 +75,7 @@ Machine openMachine(RunContext& context) {
     machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, stop, TerminalHooks{});
     return machine;
   }
-  const TerminalCapabilities capabilities = capabilitiesOf(machine.terminal.get());
+  const TerminalCapabilities capabilities = capabilitiesOf();
   TerminalDisplayOptions options;
   options.render = renderOptionsFor(capabilities, context.characterSet());
   options.keepSignalKeys = !machine.flags.inputIsConsole;

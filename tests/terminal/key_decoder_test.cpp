@@ -785,7 +785,7 @@ const std::vector<ListedKey>& listedKeys() {
 }
 
 std::optional<TerminalCapabilities> entryOf(const std::string& terminal) {
-  return readTerminalCapabilities(terminal.c_str(), STDOUT_FILENO);
+  return readTerminalCapabilities(terminal.c_str());
 }
 
 TEST(KeyDecoderTest, KeyStringsOfStUrxvtAndTheLinuxConsole) {

@@ -1,44 +1,78 @@
 #include "platform/terminal/capabilities.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <span>
 
-// Before term.h, whose capability macros would rename words in it.
 #include "platform/terminal/key_sequences.h"
-
-#include <term.h>
+#include "platform/terminal/terminfo_entry.h"
 
 namespace quobex {
 
 namespace {
+
+// The largest compiled entry read; real ones are a few kilobytes.
+constexpr std::size_t kLargestEntry = 1 << 16;
 
 // The key strings looked up: every capability the table of key sequences
 // names (the PC's keys and their SHIFT, ALT and CTRL forms where terminfo has
 // names for them).
 const std::span<const char* const> kKeyNames = terminfoKeyNames();
 
-// A string capability, or empty when the entry lacks it.
-std::string stringCapability(const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
+std::string fileBytes(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return {};
+  std::string bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    char block[4096];
+    ssize_t n = 0;
+    while (bytes.size() <= kLargestEntry &&
+           ((n = ::read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))) {
+      if (n > 0) bytes.append(block, static_cast<std::size_t>(n));
+    }
+    if (n < 0 || bytes.size() > kLargestEntry) bytes.clear();
+  }
+  ::close(fd);
+  return bytes;
 }
 
-TerminalCapabilities readLoadedEntry() {
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::optional<TerminfoEntry> loadEntry(std::string_view name) {
+  for (const std::string& path :
+       terminfoPaths(name, {environmentValue("TERMINFO"), environmentValue("HOME"),
+                            environmentValue("TERMINFO_DIRS")})) {
+    const std::string bytes = fileBytes(path);
+    if (bytes.empty()) continue;
+    return TerminfoEntry::parse(bytes);
+  }
+  return std::nullopt;
+}
+
+TerminalCapabilities capabilitiesIn(const TerminfoEntry& entry) {
+  const auto text = [&entry](const char* name) {
+    return std::string(entry.string(name).value_or(std::string_view()));
+  };
   TerminalCapabilities capabilities;
-  capabilities.cursorAddressing = !stringCapability("cup").empty();
-  capabilities.backgroundColourErase = tigetflag(const_cast<char*>("bce")) > 0;
-  const int colours = tigetnum(const_cast<char*>("colors"));
-  capabilities.colours = colours > 0 ? colours : 0;
+  capabilities.cursorAddressing = !text("cup").empty();
+  capabilities.backgroundColourErase = entry.flag("bce");
+  capabilities.colours = std::max(entry.number("colors"), 0);
   // RGB is a flag in most entries, the bits per colour in some.
-  capabilities.trueColour =
-      tigetflag(const_cast<char*>("RGB")) > 0 || tigetnum(const_cast<char*>("RGB")) > 0;
-  capabilities.cursorStyleReset = stringCapability("Se");
-  capabilities.wrapsAfterLastColumn =
-      tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) > 0;
-  capabilities.keypadTransmitOn = stringCapability("smkx");
-  capabilities.keypadTransmitOff = stringCapability("rmkx");
+  capabilities.trueColour = entry.flag("RGB") || entry.number("RGB") > 0;
+  capabilities.cursorStyleReset = text("Se");
+  capabilities.wrapsAfterLastColumn = entry.flag("am") && entry.flag("xenl");
+  capabilities.keypadTransmitOn = text("smkx");
+  capabilities.keypadTransmitOff = text("rmkx");
   for (const char* name : kKeyNames) {
-    std::string bytes = stringCapability(name);
+    std::string bytes = text(name);
     if (!bytes.empty()) capabilities.keys.push_back({name, std::move(bytes)});
   }
   return capabilities;
@@ -46,13 +80,43 @@ TerminalCapabilities readLoadedEntry() {
 
 }  // namespace
 
-std::optional<TerminalCapabilities> readTerminalCapabilities(const char* term, int fd) {
-  int status = 0;
-  if (setupterm(term, fd, &status) != 0 || status != 1) return std::nullopt;
-  TerminalCapabilities capabilities = readLoadedEntry();
-  del_curterm(cur_term);
-  cur_term = nullptr;
-  return capabilities;
+std::vector<std::string> terminfoPaths(std::string_view name, const TerminfoPlaces& places) {
+  // A name that could reach outside a directory of entries names none.
+  if (name.empty() || name.find('/') != std::string_view::npos || name[0] == '.') return {};
+  std::vector<std::string> directories;
+  if (!places.terminfo.empty()) directories.push_back(places.terminfo);
+  if (!places.home.empty()) directories.push_back(places.home + "/.terminfo");
+  std::string_view dirs = places.terminfoDirs;
+  while (!places.terminfoDirs.empty()) {
+    const std::size_t colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    directories.emplace_back(dir.empty() ? std::string_view("/usr/share/terminfo") : dir);
+    if (colon == std::string_view::npos) break;
+    dirs.remove_prefix(colon + 1);
+  }
+  for (const char* dir : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+    directories.emplace_back(dir);
+  }
+  // Each directory holds an entry under its first character, or that
+  // character's two hexadecimal digits where names must not differ by case.
+  constexpr char kHex[] = "0123456789abcdef";
+  const auto first = static_cast<unsigned char>(name[0]);
+  const std::string hex{kHex[first >> 4], kHex[first & 15]};
+  std::vector<std::string> paths;
+  for (const std::string& dir : directories) {
+    paths.push_back(dir + "/" + name[0] + "/" + std::string(name));
+    paths.push_back(dir + "/" + hex + "/" + std::string(name));
+  }
+  return paths;
+}
+
+std::optional<TerminalCapabilities> readTerminalCapabilities(const char* term) {
+  if (term == nullptr) term = std::getenv("TERM");
+  if (term == nullptr) return std::nullopt;
+  const std::optional<TerminfoEntry> entry = loadEntry(term);
+  // A generic or a hard-copy entry describes no screen the program can use.
+  if (!entry || entry->flag("gn") || entry->flag("hc")) return std::nullopt;
+  return capabilitiesIn(*entry);
 }
 
 }  // namespace quobex

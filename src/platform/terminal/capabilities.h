@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quobex {
@@ -29,8 +30,21 @@ struct TerminalCapabilities {
   std::vector<TerminfoKey> keys;  // every key string the entry lists
 };
 
-// Reads the entry of the terminal named `term` (TERM when null); nothing when
-// there is no usable entry. `fd` is the terminal, for the library's own use.
-std::optional<TerminalCapabilities> readTerminalCapabilities(const char* term, int fd);
+// Reads the compiled terminfo entry of the terminal named `term` (TERM when
+// null); nothing when there is no entry, or one of a generic or hard-copy
+// terminal.
+std::optional<TerminalCapabilities> readTerminalCapabilities(const char* term);
+
+// Where the entries are looked for: $TERMINFO, ~/.terminfo, each directory
+// of $TERMINFO_DIRS (an empty one is the system's), then the system's own.
+struct TerminfoPlaces {
+  std::string terminfo;      // TERMINFO
+  std::string home;          // HOME
+  std::string terminfoDirs;  // TERMINFO_DIRS
+};
+
+// The files that may hold the entry `name`, in the order they are tried;
+// none for a name that is empty or could lead outside a directory.
+std::vector<std::string> terminfoPaths(std::string_view name, const TerminfoPlaces& places);
 
 }  // namespace quobex
