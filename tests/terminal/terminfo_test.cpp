@@ -87,6 +87,8 @@ std::string differences(const fs::path& file) {
   ::setenv("TERMINFO", file.parent_path().parent_path().c_str(), 1);
   int status = 0;
   if (setupterm(name.c_str(), -1, &status) != 0) {
+    if (cur_term != nullptr) del_curterm(cur_term);
+    cur_term = nullptr;
     // libtinfo refuses generic and hard-copy entries; the entry still reads.
     return entry->flag("gn") || entry->flag("hc") ? "" : file.string() + ": libtinfo refused it";
   }
