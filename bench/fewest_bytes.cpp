@@ -22,8 +22,10 @@ int columnOf(int cell) { return cell % kColumns + 1; }
 
 bool blank(const ShownCell& cell) { return cell.glyph == U' ' || cell.glyph == 0; }
 
+// A blank's look is its background and its blink (some terminals show
+// blink as a bright background).
 bool looksAlike(const ShownCell& a, const ShownCell& b) {
-  if (blank(a) && blank(b)) return a.background == b.background;
+  if (blank(a) && blank(b)) return a.background == b.background && a.blink == b.blink;
   return a.glyph == b.glyph && a.foreground == b.foreground && a.background == b.background &&
          a.blink == b.blink;
 }
@@ -153,52 +155,38 @@ std::string verticalMove(int from, int to) {
   return shortest(options);
 }
 
-// Within the row: relative steps, tab stops, back space, the column itself.
-std::string horizontalMove(int from, int to, int width, bool carriageReturnAllowed = true) {
+// Within the row: relative steps, back space, the column itself. Not tabs:
+// the tab stops are the user's, which a program cannot read back.
+std::string horizontalMove(int from, int to, bool carriageReturnAllowed = true) {
   if (from == to) return {};
   std::vector<std::string> options{toColumn(to)};
   if (to > from) {
     options.push_back(counted(to - from, 'C'));
-    std::string tabs;
-    for (int at = from; at < width;) {
-      at = std::min((at - 1) / 8 * 8 + 9, width);
-      tabs += '\t';
-      if (at == to) {
-        options.push_back(tabs);
-      } else if (at < to) {
-        options.push_back(tabs + counted(to - at, 'C'));
-      } else {
-        options.push_back(tabs + (at - to <= 4 ? repeated("\b", at - to) : counted(at - to, 'D')));
-        break;
-      }
-    }
   } else {
     options.push_back(counted(from - to, 'D'));
     if (from - to <= 4) options.push_back(repeated("\b", from - to));
   }
   if (carriageReturnAllowed && from != 1) {
-    options.push_back("\r" + horizontalMove(1, to, width, false));
+    options.push_back("\r" + horizontalMove(1, to, false));
   }
   return shortest(options);
 }
 
 // The shortest way from `from` to (row, column). From a pending wrap only an
 // address, a carriage return or a column address (each ends the wrap) lead on.
-std::string cheapestMove(const Cursor& from, int row, int column, const TerminalFacts& facts) {
+std::string cheapestMove(const Cursor& from, int row, int column) {
   std::vector<std::string> options{absoluteMove(row, column)};
   if (from.row == kUnknown) return options.front();
   if (from.pending) {
-    options.push_back("\r" + verticalMove(from.row, row) +
-                      horizontalMove(1, column, facts.columns));
+    options.push_back("\r" + verticalMove(from.row, row) + horizontalMove(1, column));
     options.push_back(toColumn(column) + verticalMove(from.row, row));
     return shortest(options);
   }
-  options.push_back(verticalMove(from.row, row) +
-                    horizontalMove(from.column, column, facts.columns));
+  options.push_back(verticalMove(from.row, row) + horizontalMove(from.column, column));
   const int down = row - from.row;
   if (down != 0) {
     options.push_back(counted(std::abs(down), down > 0 ? 'E' : 'F') +
-                      horizontalMove(1, column, facts.columns, false));
+                      horizontalMove(1, column, false));
   }
   return shortest(options);
 }
@@ -216,6 +204,10 @@ struct State {
   int pen = 0;                 // index into the pens
   int screenBase = kAsBefore;  // kAsBefore, kNothing or the colour of an erase to the end
   int rowBase = kNoRowErase;   // the colour of an erase to the current row's end
+  // The cells up to `bandEnd` (in the current row) blanked by an erase of a
+  // number of cells in `bandBase`, glyphs to be written over them or not.
+  int bandEnd = 0;
+  int bandBase = kNoRowErase;
   friend auto operator<=>(const State&, const State&) = default;
 };
 
@@ -230,7 +222,11 @@ class Search {
  public:
   Search(const ShownScreen& before, const ShownScreen& after, const TerminalFacts& facts,
          bool unknownBefore)
-      : before_(before), after_(after), facts_(facts), layers_(kCells + 1) {
+      : before_(before),
+        after_(after),
+        facts_(facts),
+        unknownBefore_(unknownBefore),
+        layers_(kCells + 1) {
     collectShownColours(unknownBefore);
     State start;
     start.cursor = unknownBefore ? Cursor{} : Cursor{before.cursorRow, before.cursorColumn, false};
@@ -284,8 +280,10 @@ class Search {
   // Whether the cell already shows what it must: the screen before, or the
   // blanks of an erase in force; nothing where the screen before is unknown.
   bool fine(const State& s, int cell, int layer) const {
-    const int colour =
-        s.rowBase != kNoRowErase && rowOf(cell) == rowOf(layer) ? s.rowBase : s.screenBase;
+    const bool sameRow = rowOf(cell) == rowOf(layer);
+    const int colour = cell < s.bandEnd && sameRow           ? s.bandBase
+                       : s.rowBase != kNoRowErase && sameRow ? s.rowBase
+                                                             : s.screenBase;
     if (colour == kNothing) return false;
     if (colour == kAsBefore) return looksAlike(before_.cells[cell], after_.cells[cell]);
     return looksAlike(ShownCell{U' ', -1, colour, false}, after_.cells[cell]);
@@ -294,7 +292,7 @@ class Search {
   // The first cell from `from` on that needs bytes.
   int nextToChange(const State& s, int from, int layer) const {
     int cell = from;
-    if (s.rowBase != kNoRowErase) {
+    if (s.rowBase != kNoRowErase || s.bandEnd > from) {
       const int rowEnd = rowOf(layer) * kColumns;
       while (cell < rowEnd && fine(s, cell, layer)) ++cell;
       if (cell < rowEnd) return cell;
@@ -337,6 +335,10 @@ class Search {
   static State carried(State s, int from, int to) {
     if (s.rowBase != kNoRowErase && (to >= kCells || rowOf(to) != rowOf(from))) {
       s.rowBase = kNoRowErase;
+    }
+    if (s.bandEnd != 0 && to >= s.bandEnd) {
+      s.bandEnd = 0;
+      s.bandBase = kNoRowErase;
     }
     return s;
   }
@@ -385,8 +387,7 @@ class Search {
       State landed = carried(moved, layer, target);
       std::string bytes = prefix;
       if (target < kCells) {
-        if (!at(moved, target))
-          bytes += cheapestMove(cursor, rowOf(target), columnOf(target), facts_);
+        if (!at(moved, target)) bytes += cheapestMove(cursor, rowOf(target), columnOf(target));
         landed.cursor = Cursor{rowOf(target), columnOf(target), false};
       }
       offer(target, landed, cost + bytes.size(), layer, origin, bytes);
@@ -426,7 +427,9 @@ class Search {
         const bool wholeScreen = erasesAllowed(background, !exactWindow());
         const bool rowEnd = erasesAllowed(background, facts_.columns != kColumns);
         if (!wholeScreen && !rowEnd) continue;
-        for (const int p : pensFor(s, layer, background)) {
+        // Erased cells are steady blanks in every terminal only when the pen
+        // does not blink.
+        for (const int p : pensFor(s, layer, background, false)) {
           State next = s;
           next.pen = p;
           const std::string& colours = change(s.pen, p);
@@ -462,8 +465,8 @@ class Search {
         at(s, layer) || (s.cursor.pending && column == 1 && s.cursor.row == row - 1);
     if (fine(s, layer, layer)) moveOn(layer, s, s, cost, layer, s.cursor, {});
     if (!writesHere) return;
-    const std::vector<int> pens =
-        blank(cell) ? pensFor(s, layer, cell.background) : std::vector<int>{penIndex(penOf(cell))};
+    const std::vector<int> pens = blank(cell) ? pensFor(s, layer, cell.background, cell.blink)
+                                              : std::vector<int>{penIndex(penOf(cell))};
     for (const int p : pens) {
       const std::string& colours = change(s.pen, p);
       // Written: the glyph, the cursor after it.
@@ -479,11 +482,15 @@ class Search {
       const std::string glyph = colours + utf8(blank(cell) ? U' ' : cell.glyph);
       offer(layer + 1, written, cost + glyph.size(), layer, s, glyph);
       // Blanked with the erase of a number of cells, the cursor staying.
-      if (!blank(cell) || !at(s, layer) || !erasesAllowed(cell.background, false)) continue;
+      if (!blank(cell) || cell.blink || !at(s, layer) || !erasesAllowed(cell.background, false)) {
+        continue;
+      }
+      const auto steadyBlank = [&](int c) {
+        const ShownCell& shown = after_.cells[static_cast<std::size_t>(c)];
+        return blank(shown) && !shown.blink && shown.background == cell.background;
+      };
       int run = 0, lastNeeded = 0;
-      while (column + run <= kColumns &&
-             blank(after_.cells[static_cast<std::size_t>(layer + run)]) &&
-             after_.cells[static_cast<std::size_t>(layer + run)].background == cell.background) {
+      while (column + run <= kColumns && steadyBlank(layer + run)) {
         if (!fine(s, layer + run, layer)) lastNeeded = run + 1;
         ++run;
       }
@@ -497,6 +504,19 @@ class Search {
           moveOn(layer, s, erased, cost, layer + count, s.cursor, colours + counted(count, 'X'));
         }
       }
+      // Or a band in its colour to the end of a later stretch of blanks that
+      // need it, glyphs between them written over it afterwards.
+      if (s.bandEnd > layer) continue;
+      State band = s;
+      band.pen = p;
+      band.bandBase = cell.background;
+      const int rowEnd = row * kColumns;
+      for (int end = layer + run + 1; end <= rowEnd; ++end) {
+        const auto needed = [&](int c) { return steadyBlank(c) && !fine(s, c, layer); };
+        if (!needed(end - 1) || (end < rowEnd && needed(end))) continue;
+        band.bandEnd = end;
+        moveOn(layer, s, band, cost, layer + 1, s.cursor, colours + counted(end - layer, 'X'));
+      }
     }
   }
 
@@ -508,7 +528,8 @@ class Search {
       if (!there) bytes += move(s.cursor, after_.cursorRow, after_.cursorColumn);
     }
     bytes += colourChange(pens_[static_cast<std::size_t>(s.pen)], penOf(after_.pen));
-    if (after_.cursorVisible != before_.cursorVisible) {
+    // Before the first frame the cursor's visibility is not known either.
+    if (after_.cursorVisible != before_.cursorVisible || unknownBefore_) {
       bytes += after_.cursorVisible ? "\x1b[?25h" : "\x1b[?25l";
     }
     if (after_.cursorShape != before_.cursorShape && after_.cursorShape > 0) {
@@ -527,7 +548,7 @@ class Search {
 
   const std::string& move(const Cursor& from, int row, int column) const {
     auto [entry, added] = moves_.try_emplace({from, row * 256 + column});
-    if (added) entry->second = cheapestMove(from, row, column, facts_);
+    if (added) entry->second = cheapestMove(from, row, column);
     return entry->second;
   }
 
@@ -537,19 +558,20 @@ class Search {
     return entry->second;
   }
 
-  // The pens worth taking for a blank or an erase in a background: the
-  // foreground and blink kept, those of the next glyph to be written, or the
-  // defaults. Any other would cost a parameter now and one again later.
-  std::vector<int> pensFor(const State& s, int cell, int background) {
+  // The pens worth taking for a blank or an erase in a background, blinking
+  // or not: the foreground kept, that of the next glyph to be written, or the
+  // default. Any other would cost a parameter now and one again later.
+  std::vector<int> pensFor(const State& s, int cell, int background, bool blink) {
     std::vector<int> candidates;
+    const int blinking = blink ? 1 : 0;
     const Pen& now = pens_[static_cast<std::size_t>(s.pen)];
-    if (now.known()) candidates.push_back(penIndex({now.foreground, background, now.blink}));
+    if (now.known()) candidates.push_back(penIndex({now.foreground, background, blinking}));
     const int glyph = nextGlyph_[static_cast<std::size_t>(cell)];
     if (glyph < kCells) {
       const Pen next = penOf(after_.cells[static_cast<std::size_t>(glyph)]);
-      candidates.push_back(penIndex({next.foreground, background, next.blink}));
+      candidates.push_back(penIndex({next.foreground, background, blinking}));
     }
-    candidates.push_back(penIndex({-1, background, 0}));
+    candidates.push_back(penIndex({-1, background, blinking}));
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     return candidates;
@@ -558,6 +580,7 @@ class Search {
   const ShownScreen& before_;
   const ShownScreen& after_;
   TerminalFacts facts_;
+  bool unknownBefore_;
   std::vector<Pen> pens_;
   std::map<Pen, int> penIndices_;
   std::vector<int> backgrounds_;
@@ -576,12 +599,21 @@ std::string cheapestBytes(const ShownScreen& before, const ShownScreen& after,
 }
 
 std::size_t modeBytes(std::string_view output, bool atTheEnd, std::string_view plan) {
-  static constexpr std::array<std::string_view, 8> kModes{
-      "\x1b[?u",  "\x1b[c",          "\x1b[>1u",      "\x1b[<u",
-      "\x1b[0 q", "\x1bP$q q\x1b\\", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};
+  static constexpr std::array<std::string_view, 7> kModes{
+      "\x1b[?u",         "\x1b[c",        "\x1b[>1u",     "\x1b[<u",
+      "\x1bP$q q\x1b\\", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};
   std::size_t bytes = 0;
   for (const std::string_view mode : kModes) {
     if (output.find(mode) != std::string_view::npos) bytes += mode.size();
+  }
+  // The cursor's style set or given back: the emulator shows no difference
+  // between some styles, so it counts as a mode, once.
+  for (const char style : std::string_view("0123456")) {
+    const std::string sequence = std::string("\x1b[") + style + " q";
+    if (output.find(sequence) != std::string_view::npos) {
+      bytes += sequence.size();
+      break;
+    }
   }
   constexpr std::string_view kCursorShown = "\x1b[?25h";
   if (atTheEnd && output.find(kCursorShown) != std::string_view::npos &&

@@ -38,12 +38,12 @@ struct TerminalFacts {
 
 // How the floor is found, in two lines.
 inline constexpr std::string_view kFloorMethod =
-    "fewest: a cheapest-path search over the cells in screen order (cursor, colours, erase in "
-    "force):"
-    " each cell written, skipped by the shortest move, or blanked by ECH, EL or ED where the "
-    "erase\n"
-    "  keeps to 80 x 25 and its colour; the path's own bytes are replayed in the emulator after the"
-    " step's history and must show the same screen; each mode the program sets counts once.";
+    "fewest: a cheapest-path search over the cells in screen order (cursor, colours, erases in "
+    "force): each cell written, skipped by the shortest move, or blanked by ED, EL or ECH (ECH also"
+    " under glyphs written over it after)\n"
+    "  where the erase keeps to 80 x 25 and its colour; its own bytes are replayed in the emulator"
+    " after the step's history and must show the same screen; each mode the program sets counts "
+    "once.";
 
 // The cheapest bytes found that turn `before` into `after`: the cells, the
 // pen, the cursor's place (when it is shown), visibility and shape.

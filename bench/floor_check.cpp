@@ -51,7 +51,7 @@ bool floorHolds(std::string_view history, std::string_view plan, const ShownScre
       const char32_t glyph = cell.chars[0];
       const int background = colourCode(cell.bg, false);
       if (blank(glyph) && blank(want.glyph)) {
-        holds = background == want.background;
+        holds = background == want.background && (cell.attrs.blink != 0) == want.blink;
       } else {
         holds = glyph == want.glyph && background == want.background &&
                 colourCode(cell.fg, true) == want.foreground &&

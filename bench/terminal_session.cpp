@@ -295,7 +295,7 @@ std::vector<StepResult> walk(const std::string& path, int columns, int rows, boo
     results.push_back(result);
     before = after;
   };
-  measure("first frame", drain(program, 300ms), 1.05, true, false);
+  measure("first frame", drain(program, 300ms), 1.0, true, false);
   const std::vector<Step> steps{
       {"a typed letter", "A", 1.0},
       {"ENTER: the name taken, the help box", "\r", 0},
@@ -304,8 +304,8 @@ std::vector<StepResult> walk(const std::string& path, int columns, int rows, boo
       {"UP: a cursor-only move", "\x1b[A", 1.0},
       {"ENTER: the question", "\r", 1.1},
       {"y: the result rows", "y", 1.1},
-      {"any key: the redraw after a result", "x", 1.1},
-      {"ESCAPE: the end, a blue screen", "\x1b", 2.0},
+      {"any key: the redraw after a result", "x", 1.0},
+      {"ESCAPE: the end, a blue screen", "\x1b", 1.0},
   };
   for (const Step& step : steps) {
     send(program, step.keys);
@@ -352,9 +352,11 @@ void printSteps(const std::vector<StepResult>& results, bool withOutside) {
   std::printf("  %-40s %6s %6s %6s %6s  %s\n", "step", "sent", "marks", "fewest", "ratio",
               withOutside ? "cells painted outside 80 x 25" : "goal");
   for (const StepResult& r : results) {
-    const double ratio = r.fewest == 0
-                             ? (r.sent == 0 ? 1.0 : 99.0)
-                             : static_cast<double>(r.sent) / static_cast<double>(r.fewest);
+    // The marks of a synchronized update are the program's own, for the
+    // terminal's sake: the floor is the fewest bytes and the marks.
+    const std::size_t floor = r.fewest + r.marks;
+    const double ratio = floor == 0 ? (r.sent == 0 ? 1.0 : 99.0)
+                                    : static_cast<double>(r.sent) / static_cast<double>(floor);
     std::string verdict;
     if (withOutside) {
       verdict = std::to_string(r.outside) + (r.outside == 0 ? "  met" : "  MISSED");
