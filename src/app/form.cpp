@@ -55,14 +55,12 @@ static_assert(std::all_of(kNumberFields.begin(), kNumberFields.end(), [](const N
 
 constexpr std::string_view kDestinationLabel = "Send the Answer to:";
 
-constexpr std::array<std::string_view, 6> kHelpLines{{
-    " UP ............... Move to next field ",
-    " DOWN ......... Move to previous field ",
-    " LEFT .......... Rotate field value up ",
-    " RIGHT ....... Rotate field value down ",
-    " ENTER ... Compute with current values ",
-    " ESCAPE .................. Quit QUOBEX ",
-}};
+// Held in place: the table needs no relocation when the program is loaded.
+constexpr char kHelpLines[6][40]{
+    " UP ............... Move to next field ", " DOWN ......... Move to previous field ",
+    " LEFT .......... Rotate field value up ", " RIGHT ....... Rotate field value down ",
+    " ENTER ... Compute with current values ", " ESCAPE .................. Quit QUOBEX ",
+};
 
 struct Destination {
   std::string_view text;
@@ -152,7 +150,7 @@ void drawFormRows(TextScreen& screen, const ServerProfile& profile,
 
 void drawHelpBox(TextScreen& screen) {
   screen.setColours(14, 4);
-  for (std::size_t i = 0; i < kHelpLines.size(); ++i) {
+  for (std::size_t i = 0; i < std::size(kHelpLines); ++i) {
     screen.placeCursor(5 + static_cast<int>(i), 19);
     screen.writeLine(kHelpLines[i]);
   }

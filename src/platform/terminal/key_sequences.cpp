@@ -211,7 +211,7 @@ constexpr FinalAlias kFinalAliases[] = {
 };
 
 // The Linux console's F1 to F5, as the sequences other terminals send.
-constexpr std::string_view kLinuxFunctionAliases[] = {
+constexpr char kLinuxFunctionAliases[][6] = {
     "\x1b[11~", "\x1b[12~", "\x1b[13~", "\x1b[14~", "\x1b[15~",  // ESC [ [ A to ESC [ [ E
 };
 
