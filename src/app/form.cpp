@@ -62,9 +62,11 @@ constexpr char kHelpLines[6][40]{
     " ENTER ... Compute with current values ", " ESCAPE .................. Quit QUOBEX ",
 };
 
+// The texts held in the rows: the table needs no relocation when the program
+// is loaded.
 struct Destination {
-  std::string_view text;
-  std::string_view steppedText;  // the text, its bracket and blanks over a longer one
+  char text[17];
+  char steppedText[24];  // the text, its bracket and blanks over a longer one
   OutputDestination destination;
 };
 
