@@ -4,3 +4,18 @@
 SECTIONS { .plt : { *(.plt) *(.iplt) } } INSERT BEFORE .text;
 SECTIONS { .init : { KEEP (*(SORT_NONE(.init))) } } INSERT BEFORE .plt;
 SECTIONS { .fini : { KEEP (*(SORT_NONE(.fini))) } } INSERT BEFORE .plt;
+/* The read-only data the form does not read goes after the code, in a
+   segment of its own: the C++ runtime's tables for converting floating-point
+   numbers to and from text, and the tables the unwinder reads only when an
+   exception is thrown. The first segment then holds the headers and the
+   program's own read-only data alone, a few pages that the kernel maps
+   whole when the form starts. */
+SECTIONS {
+  .rodata.cold : {
+    *libstdc++.a:floating_to_chars.o(.rodata .rodata.*)
+    *libstdc++.a:floating_from_chars.o(.rodata .rodata.*)
+  }
+  .gcc_except_table : { *(.gcc_except_table .gcc_except_table.*) }
+  .eh_frame_hdr : { *(.eh_frame_hdr) }
+  .eh_frame : { KEEP (*(.eh_frame)) }
+} INSERT AFTER .text;

@@ -55,18 +55,18 @@ static_assert(std::all_of(kNumberFields.begin(), kNumberFields.end(), [](const N
 
 constexpr std::string_view kDestinationLabel = "Send the Answer to:";
 
-constexpr std::array<std::string_view, 6> kHelpLines{{
-    " UP ............... Move to next field ",
-    " DOWN ......... Move to previous field ",
-    " LEFT .......... Rotate field value up ",
-    " RIGHT ....... Rotate field value down ",
-    " ENTER ... Compute with current values ",
-    " ESCAPE .................. Quit QUOBEX ",
-}};
+// Held in place: the table needs no relocation when the program is loaded.
+constexpr char kHelpLines[6][40]{
+    " UP ............... Move to next field ", " DOWN ......... Move to previous field ",
+    " LEFT .......... Rotate field value up ", " RIGHT ....... Rotate field value down ",
+    " ENTER ... Compute with current values ", " ESCAPE .................. Quit QUOBEX ",
+};
 
+// The texts held in the rows: the table needs no relocation when the program
+// is loaded.
 struct Destination {
-  std::string_view text;
-  std::string_view steppedText;  // the text, its bracket and blanks over a longer one
+  char text[17];
+  char steppedText[24];  // the text, its bracket and blanks over a longer one
   OutputDestination destination;
 };
 
@@ -152,7 +152,7 @@ void drawFormRows(TextScreen& screen, const ServerProfile& profile,
 
 void drawHelpBox(TextScreen& screen) {
   screen.setColours(14, 4);
-  for (std::size_t i = 0; i < kHelpLines.size(); ++i) {
+  for (std::size_t i = 0; i < std::size(kHelpLines); ++i) {
     screen.placeCursor(5 + static_cast<int>(i), 19);
     screen.writeLine(kHelpLines[i]);
   }

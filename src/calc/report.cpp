@@ -57,22 +57,24 @@ void requirementLines(OutputChannels& channels, const RamRequirement& requiremen
   line(channels, "  Kilobytes");
 }
 
+// The texts held in the rows: the table needs no relocation when the program
+// is loaded.
 struct ProfileLine {
-  std::string_view label;
+  char label[25];
   int zoneSteps;
-  std::string_view picture;
+  char picture[10];
   std::int16_t ServerProfile::*field;
-  std::string_view unit;  // empty: the number ends the line
+  char unit[4];  // empty: the number ends the line
 };
 
 constexpr ProfileLine kProfileLines[] = {
-    {"Network Users:", 2, "[ ### ]", &ServerProfile::users, {}},
-    {"Workstations", 2, "[ ### ]", &ServerProfile::workstations, {}},
-    {"Network Interface Cards", 1, "[ # ]", &ServerProfile::interfaceCards, {}},
+    {"Network Users:", 2, "[ ### ]", &ServerProfile::users, ""},
+    {"Workstations", 2, "[ ### ]", &ServerProfile::workstations, ""},
+    {"Network Interface Cards", 1, "[ # ]", &ServerProfile::interfaceCards, ""},
     {"Size of Server Drive(s)", 1, "[ #### ]", &ServerProfile::driveMegabytes, " Mb"},
     {"Network Operating System", 1, "[ #### ]", &ServerProfile::operatingSystemKilobytes, " K"},
-    {"Size of Cache Block", 2, "[ #### ]", &ServerProfile::cacheBlock, {}},
-    {"Directory Entries", 2, "[ ##### ]", &ServerProfile::directoryEntries, {}},
+    {"Size of Cache Block", 2, "[ #### ]", &ServerProfile::cacheBlock, ""},
+    {"Directory Entries", 2, "[ ##### ]", &ServerProfile::directoryEntries, ""},
 };
 
 // The label, zone advances that bring the value to the 57th column, the
@@ -85,7 +87,7 @@ void profileLine(OutputChannels& channels, const ProfileLine& row, const ServerP
   channels.writeItem("", ItemEnding::Stay);
   channels.endStatement();
   const std::int16_t value = profile.*row.field;
-  if (row.unit.empty()) {
+  if (row.unit[0] == '\0') {
     number(channels, row.picture, value, NumberEnding::EndLine);
   } else {
     number(channels, row.picture, value, NumberEnding::Stay);

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace quobex {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, DeviceName>, 9> kDeviceNames{{
+// The names held in the rows: the table needs no relocation when the program
+// is loaded.
+struct NamedDevice {
+  char name[5];
+  DeviceName device;
+};
+
+constexpr std::array<NamedDevice, 9> kDeviceNames{{
     {"KYBD", DeviceName::Keyboard},
     {"SCRN", DeviceName::Screen},
     {"CONS", DeviceName::Console},
@@ -60,8 +66,8 @@ std::string upperCaseText(std::string_view text) {
 DeviceName deviceOfName(std::string_view name) {
   if (name.size() < 5 || name[4] != ':') return DeviceName::None;
   const std::string prefix = upperCaseText(name.substr(0, 4));
-  for (const auto& [text, device] : kDeviceNames) {
-    if (text == prefix) return device;
+  for (const NamedDevice& named : kDeviceNames) {
+    if (std::string_view(named.name) == prefix) return named.device;
   }
   return DeviceName::None;
 }

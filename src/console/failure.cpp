@@ -1,13 +1,19 @@
 #include "console/failure.h"
 
 #include <array>
-#include <utility>
 
 namespace quobex {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 22> kMessages{{
+// The texts held in the rows, so the table holds no pointers and needs no
+// relocation when the program is loaded.
+struct Message {
+  int number;
+  char text[27];
+};
+
+constexpr std::array<Message, 22> kMessages{{
     {5, "Illegal function call"},
     {6, "Overflow"},
     {7, "Out of memory"},
@@ -45,8 +51,8 @@ std::string CallSite::text() const {
 }
 
 std::string_view failureText(int number) {
-  for (const auto& [n, text] : kMessages) {
-    if (n == number) return text;
+  for (const Message& message : kMessages) {
+    if (message.number == number) return message.text;
   }
   return "Unprintable error";
 }

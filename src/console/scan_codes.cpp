@@ -154,6 +154,18 @@ constexpr SpecialKey kSpecialKeys[] = {
     {165, character(9), Modifier::Alt, kDropped},                  // ALT+TAB
 };
 
+// The row of each scan code in the table, counted from 1; 0 where no special
+// key has the code. Indices rather than pointers: the table needs no
+// relocation when the program is loaded.
+static_assert(std::size(kSpecialKeys) < 256);
+constexpr std::array<std::uint8_t, 256> kRowOfScan = [] {
+  std::array<std::uint8_t, 256> rows{};
+  for (std::size_t row = 0; row < std::size(kSpecialKeys); ++row) {
+    rows[kSpecialKeys[row].scan] = static_cast<std::uint8_t>(row + 1);
+  }
+  return rows;
+}();
+
 }  // namespace
 
 Modifier winningModifier(Modifiers modifiers) {
@@ -166,12 +178,8 @@ Modifier winningModifier(Modifiers modifiers) {
 std::span<const SpecialKey> specialKeys() { return kSpecialKeys; }
 
 const SpecialKey* specialKeyOfScan(std::uint8_t scan) {
-  static const auto byScan = [] {
-    std::array<const SpecialKey*, 256> index{};
-    for (const SpecialKey& key : kSpecialKeys) index[key.scan] = &key;
-    return index;
-  }();
-  return byScan[scan];
+  const std::uint8_t row = kRowOfScan[scan];
+  return row == 0 ? nullptr : &kSpecialKeys[row - 1];
 }
 
 bool isListedScanCode(std::uint8_t scan) {

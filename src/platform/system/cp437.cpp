@@ -13,7 +13,7 @@ namespace {
 
 // The glyph of every code, eight codes a row; the row's first code on the right.
 // clang-format off
-constexpr std::array<std::string_view, 256> kGlyphs{{
+constexpr std::array<std::string_view, 256> kGlyphTexts{{
     " ", "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", "\u2022",  // 00
     "\u25D8", "\u25CB", "\u25D9", "\u2642", "\u2640", "\u266A", "\u266B", "\u263C",  // 08
     "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",  // 10
@@ -49,6 +49,28 @@ constexpr std::array<std::string_view, 256> kGlyphs{{
 }};
 // clang-format on
 
+// A glyph's UTF-8 bytes in place, so that the table holds no pointers and
+// needs no relocation when the program is loaded.
+struct Glyph {
+  char bytes[3];
+  std::uint8_t size;
+  constexpr std::string_view text() const { return {bytes, size}; }
+};
+
+constexpr std::array<Glyph, 256> packedGlyphs() {
+  std::array<Glyph, 256> glyphs{};
+  for (std::size_t code = 0; code < glyphs.size(); ++code) {
+    const std::string_view text = kGlyphTexts[code];
+    for (std::size_t i = 0; i < text.size(); ++i) glyphs[code].bytes[i] = text[i];
+    glyphs[code].size = static_cast<std::uint8_t>(text.size());
+  }
+  return glyphs;
+}
+
+static_assert(std::all_of(kGlyphTexts.begin(), kGlyphTexts.end(),
+                          [](std::string_view text) { return text.size() <= 3; }));
+constexpr std::array<Glyph, 256> kGlyphs = packedGlyphs();
+
 constexpr std::array<char, 128> asciiBytes() {
   std::array<char, 128> bytes{};
   for (int i = 0; i < 128; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(i);
@@ -83,7 +105,7 @@ using ReverseTable = std::array<std::pair<char32_t, std::uint8_t>, 255>;
 ReverseTable buildReverseTable() {
   ReverseTable table{};
   for (int code = 1; code < 256; ++code) {
-    table[code - 1] = {decodeGlyph(kGlyphs[code]), static_cast<std::uint8_t>(code)};
+    table[code - 1] = {decodeGlyph(kGlyphs[code].text()), static_cast<std::uint8_t>(code)};
   }
   std::sort(table.begin(), table.end());
   return table;
@@ -91,11 +113,11 @@ ReverseTable buildReverseTable() {
 
 }  // namespace
 
-std::string_view cp437Glyph(std::uint8_t code) { return kGlyphs[code]; }
+std::string_view cp437Glyph(std::uint8_t code) { return kGlyphs[code].text(); }
 
 std::string_view cp437ToUtf8(std::uint8_t byte) {
   if (byte < 128) return {&kAscii[byte], 1};
-  return kGlyphs[byte];
+  return kGlyphs[byte].text();
 }
 
 char cp437AsciiStandIn(std::uint8_t code) { return kAsciiStandIns[code]; }

@@ -211,7 +211,7 @@ constexpr FinalAlias kFinalAliases[] = {
 };
 
 // The Linux console's F1 to F5, as the sequences other terminals send.
-constexpr std::string_view kLinuxFunctionAliases[] = {
+constexpr char kLinuxFunctionAliases[][6] = {
     "\x1b[11~", "\x1b[12~", "\x1b[13~", "\x1b[14~", "\x1b[15~",  // ESC [ [ A to ESC [ [ E
 };
 
@@ -389,7 +389,7 @@ std::span<const char* const> terminfoKeyNames() {
   static const std::vector<const char*> names = [] {
     std::vector<const char*> list;
     for (const KeySequence& row : kKeySequences) {
-      if (!row.terminfo.empty()) list.push_back(row.terminfo.data());
+      if (row.terminfo[0] != '\0') list.push_back(row.terminfo);
     }
     return list;
   }();
@@ -422,7 +422,9 @@ std::optional<KeyPair> pcKeyFor(const KeyMeaning& meaning, Modifiers held) {
 
 std::optional<KeyMeaning> meaningOfTerminfoKey(std::string_view capability) {
   for (const KeySequence& row : kKeySequences) {
-    if (!row.terminfo.empty() && row.terminfo == capability) return row.meaning;
+    if (row.terminfo[0] != '\0' && std::string_view(row.terminfo) == capability) {
+      return row.meaning;
+    }
   }
   return std::nullopt;
 }

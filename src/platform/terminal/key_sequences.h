@@ -38,10 +38,11 @@ struct KeyMeaning {
 
 // One row: how the terminal sends the key, as a template or as the terminfo
 // capability whose string the terminal's entry gives (one of the two is
-// empty).
+// empty). The texts are held in the row, so the table holds no pointers and
+// needs no relocation when the program is loaded.
 struct KeySequence {
-  std::string_view form;      // "ESC [ n ; _ F": n a number, F the final byte
-  std::string_view terminfo;  // a capability name such as "kcuu1" (a literal)
+  char form[18];     // "ESC [ n ; _ F": n a number, F the final byte
+  char terminfo[6];  // a capability name such as "kcuu1"
   KeyMeaning meaning;
 };
 
