@@ -132,7 +132,7 @@ void TerminalDisplay::handle(TerminalEvent event) {
     case TerminalStep::TakeAndAsk:
       take(next.step);
       measure();
-      view_ = TerminalView{};
+      forgetShown(view_);
       break;
     case TerminalStep::Take:
       try {
@@ -141,18 +141,18 @@ void TerminalDisplay::handle(TerminalEvent event) {
         phase_ = TerminalPhase::GivenBack;  // the terminal refuses its modes: try at the next
         break;
       }
-      view_ = TerminalView{};  // given back, the terminal shows its own cursor shape
+      forgetShown(view_);  // given back, the terminal shows its own cursor shape
       repaintAll();
       break;
     case TerminalStep::TakeAgain:
       setProgramModes();
       switchModesOn(true);
-      view_ = TerminalView{};
+      forgetShown(view_);
       repaintAll();
       break;
     case TerminalStep::Repaint: {
       const int style = view_.cursorStyle;
-      view_ = TerminalView{};
+      forgetShown(view_);
       view_.cursorStyle = style;
       repaintAll();
       break;
@@ -273,7 +273,7 @@ void TerminalDisplay::paint() {
 
 void TerminalDisplay::showTooSmall() {
   const int style = view_.cursorStyle;
-  view_ = TerminalView{};
+  forgetShown(view_);
   view_.cursorStyle = style;
   send(std::string(kFrameBegin) + "\x1b[0m\x1b[H\x1b[2J" + tooSmallMessage(size_) +
        std::string(kFrameEnd));
@@ -340,7 +340,7 @@ void TerminalDisplay::coloursProved(ColourMode mode) {
   render_.colours = mode;
   if (phase_ != TerminalPhase::Held || !view_.contentKnown) return;
   const int style = view_.cursorStyle;
-  view_ = TerminalView{};
+  forgetShown(view_);
   view_.cursorStyle = style;
   paint();
 }
