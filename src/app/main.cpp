@@ -182,8 +182,10 @@ int runCommand(int argc, char** argv, const CommandStreams& streams, RunContext&
   }
 }
 
-// The command line's status is the stop's, 128 + n, where one came.
-int runCommandLine(int argc, char** argv, RunContext& run) {
+// The command line's status is the stop's, 128 + n, where one came. Kept
+// out of main, so that the form's start does not carry the command line's
+// code.
+[[gnu::noinline]] int runCommandLine(int argc, char** argv, RunContext& run) {
   const CommandStreams streams = standardStreams(run.stop());
   if (!run.ready()) {
     complain(streams, std::string("the process could not be set up: ") + std::strerror(errno));

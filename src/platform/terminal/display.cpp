@@ -115,9 +115,8 @@ std::string tooSmallMessage(TerminalSize size) {
   return wrappedAtSpaces(lines[0], width) + "\r\n" + wrappedAtSpaces(lines[1], width);
 }
 
-TerminalDisplay::TerminalDisplay(int fd, const TerminalDisplayOptions& options)
-    : fd_(fd), options_(options), undo_(fd) {
-  render_ = options.render;
+TerminalDisplay::TerminalDisplay(int fd, TerminalDisplayOptions options)
+    : fd_(fd), options_(std::move(options)), undo_(fd), render_(std::move(options_.render)) {
   handle(TerminalEvent::Start);
 }
 
@@ -260,8 +259,12 @@ void TerminalDisplay::paint() {
   const int firstRow = firstShownRow(*last_, size_.rows);
   const int scrollBy = view_.contentKnown ? firstRow - shownFirstRow_ : 0;
   shownFirstRow_ = firstRow;
-  std::string bytes =
-      renderFrame(view_, firstRow == 1 ? *last_ : shownFrom(*last_, firstRow), render_, scrollBy);
+  const ScreenImage* shown = &*last_;
+  if (firstRow != 1) {
+    shiftedImage_ = shownFrom(*last_, firstRow);
+    shown = &shiftedImage_;
+  }
+  std::string bytes = renderFrame(view_, *shown, render_, scrollBy);
   if (view_.cursorStyle != styleShown) ownShapeShown_ = false;
   keepCursorShapeUndo();
   if (bellPending_) {
