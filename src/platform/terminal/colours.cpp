@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "platform/terminal/decimal.h"
+
 namespace quobex {
 
 namespace {
@@ -64,11 +66,7 @@ constexpr std::array<int, 16> kNearestIndexed = [] {
   return table;
 }();
 
-void appendNumber(std::string& out, int value) {
-  char digits[12];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
-}
+void appendNumber(std::string& out, int value) { out += Decimal(value).view(); }
 
 void appendRgbParameters(std::string& out, int prefix, int pcColour) {
   const Rgb& rgb = kPcPalette[pcColour];

@@ -69,8 +69,13 @@ GlyphEncoding::GlyphEncoding(const std::string& codeset) : name_(codeset) {
     name_ = "UTF-8";
     return;
   }
+  buildTable();
+}
+
+// Out of the way of a UTF-8 start, which makes no table.
+[[gnu::noinline]] void GlyphEncoding::buildTable() {
   iconv_t converter = reinterpret_cast<iconv_t>(-1);
-  if (!isAsciiName(codeset)) converter = ::iconv_open(codeset.c_str(), "UTF-8");
+  if (!isAsciiName(name_)) converter = ::iconv_open(name_.c_str(), "UTF-8");
   for (int code = 0; code < 256; ++code) {
     offsets_[code] = static_cast<std::uint16_t>(bytes_.size());
     bytes_ += glyphInSet(converter, static_cast<std::uint8_t>(code));

@@ -27,6 +27,9 @@ class GlyphEncoding {
   const std::string& name() const { return name_; }
 
  private:
+  // The table of every glyph in the set named.
+  void buildTable();
+
   std::string name_;
   std::string bytes_;                         // every glyph, one after another; none in UTF-8
   std::array<std::uint16_t, 257> offsets_{};  // where each starts; the end last

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+
+#include "platform/terminal/decimal.h"
 
 namespace quobex {
 
@@ -58,17 +59,6 @@ class ShortBytes {
   std::array<char, 40> bytes_{};
   std::size_t size_ = 0;
   bool overflowed_ = false;
-};
-
-// A number's decimal digits.
-class Decimal {
- public:
-  explicit Decimal(int value) : end_(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr) {}
-  std::string_view view() const { return {digits_, static_cast<std::size_t>(end_ - digits_)}; }
-
- private:
-  char digits_[12];
-  char* end_;
 };
 
 // CSI, the count (left out where it is 1), the final byte.
