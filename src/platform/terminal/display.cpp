@@ -176,7 +176,8 @@ void TerminalDisplay::take(TerminalStep step) {
   if (step == TerminalStep::TakeAndAsk && options_.askTerminal) {
     std::string queries(kKeyboardAndCursorQueries);
     if (options_.askColours) queries += kColourQueries;
-    send(queries + std::string(kDeviceAttributesQuery));
+    queries += kDeviceAttributesQuery;
+    send(queries);
     answersAwaited_ = options_.askColours || options_.cursorStyleReset.empty();
   }
   switchModesOn(false);
