@@ -262,8 +262,9 @@ void TerminalDisplay::paint() {
   shownFirstRow_ = firstRow;
   const ScreenImage* shown = &*last_;
   if (firstRow != 1) {
-    shiftedImage_ = shownFrom(*last_, firstRow);
-    shown = &shiftedImage_;
+    if (!shiftedImage_) shiftedImage_.emplace();
+    putShownFrom(*last_, firstRow, *shiftedImage_);
+    shown = &*shiftedImage_;
   }
   std::string bytes = renderFrame(view_, *shown, render_, scrollBy);
   if (view_.cursorStyle != styleShown) ownShapeShown_ = false;

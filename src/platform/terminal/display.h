@@ -100,8 +100,10 @@ class TerminalDisplay final : public Display {
   RenderOptions render_;
   TerminalSize size_;
   std::optional<ScreenImage> last_;
-  ScreenImage shiftedImage_;  // the last image from the row the terminal's top row shows
-  int shownFirstRow_ = 1;     // the image's row the terminal's top row shows
+  // The last image from the row the terminal's top row shows, where that is
+  // not the first.
+  std::optional<ScreenImage> shiftedImage_;
+  int shownFirstRow_ = 1;  // the image's row the terminal's top row shows
   termios programModes_{};
   TerminalPhase phase_ = TerminalPhase::Waiting;
   std::string toldCursorShape_;  // from the terminal's answer
