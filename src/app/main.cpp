@@ -51,19 +51,11 @@ OutputWriter standardOutput(StopSource& stop) {
   return [&stop](std::string_view bytes) { writeAll(STDOUT_FILENO, bytes, stop, kNoDeadline); };
 }
 
-int runOnMachine(Machine& machine, RunContext& run) {
-  TextScreen screen(*machine.display);
-  KeyReader keys(*machine.keys, screen);
-  MachineDevices devices = makeMachineDevices(run);
-  OutputChannels channels(*devices.printers, *devices.files);
-  Services services{screen, keys,
-                    [&channels](OutputDestination destination, const std::string& customerName,
-                                const RamRequirement& requirement, const ServerProfile& profile) {
-                      writeReport(channels, destination, customerName, requirement, profile);
-                    }};
-  ProgramState state;
-  const ProgramEnd end = stopBecomesTheEnd(runUntilEnd(services, state), run.stop());
-
+// The end sequence on the machine. Out of the way of the start, which the
+// form runs before its first key.
+[[gnu::noinline]] int finishOnMachine(const ProgramEnd& end, Machine& machine, RunContext& run,
+                                      TextScreen& screen, KeyReader& keys,
+                                      OutputChannels& channels) {
   EndContext context{
       screen,
       keys,
@@ -81,19 +73,39 @@ int runOnMachine(Machine& machine, RunContext& run) {
   }
 }
 
+int runOnMachine(Machine& machine, RunContext& run) {
+  TextScreen screen(*machine.display);
+  KeyReader keys(*machine.keys, screen);
+  MachineDevices devices = makeMachineDevices(run);
+  OutputChannels channels(*devices.printers, *devices.files);
+  Services services{screen, keys,
+                    [&channels](OutputDestination destination, const std::string& customerName,
+                                const RamRequirement& requirement, const ServerProfile& profile) {
+                      writeReport(channels, destination, customerName, requirement, profile);
+                    }};
+  ProgramState state;
+  const ProgramEnd end = stopBecomesTheEnd(runUntilEnd(services, state), run.stop());
+  return finishOnMachine(end, machine, run, screen, keys, channels);
+}
+
+// A form that cannot start says why on standard output.
+[[gnu::noinline]] int failToStart(const ProgramEnd& end, StopSource& stop) {
+  return reportStartupFailure(end, standardOutput(stop));
+}
+
 // The form: the machine from the context, the program until it ends, the
 // end sequence, the terminal given back on every path.
 int runForm(RunContext& run) {
   if (!run.ready()) {
-    return reportStartupFailure(
+    return failToStart(
         ProgramEnd{EndCause::Startup, 0, std::string(kStartupFailureText), CallSite::at(0, 0), 0},
-        standardOutput(run.stop()));
+        run.stop());
   }
   std::optional<Machine> machine;
   try {
     machine.emplace(openMachine(run));
   } catch (const ProgramEnd& end) {
-    return reportStartupFailure(end, standardOutput(run.stop()));
+    return failToStart(end, run.stop());
   }
   const int status = runOnMachine(*machine, run);
   machine->display->restore();
@@ -182,8 +194,10 @@ int runCommand(int argc, char** argv, const CommandStreams& streams, RunContext&
   }
 }
 
-// The command line's status is the stop's, 128 + n, where one came.
-int runCommandLine(int argc, char** argv, RunContext& run) {
+// The command line's status is the stop's, 128 + n, where one came. Kept
+// out of main, so that the form's start does not carry the command line's
+// code.
+[[gnu::noinline]] int runCommandLine(int argc, char** argv, RunContext& run) {
   const CommandStreams streams = standardStreams(run.stop());
   if (!run.ready()) {
     complain(streams, std::string("the process could not be set up: ") + std::strerror(errno));

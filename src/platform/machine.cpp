@@ -43,20 +43,50 @@ std::string shownTermName(const char* term) {
   std::string shown = "\"";
   for (const char c : name.substr(0, kLongest)) shown += (c > ' ' && c < 0x7F) ? c : '?';
   if (name.size() > kLongest) shown += "...";
-  return shown + "\"";
+  shown += '"';
+  return shown;
+}
+
+// The refusal is one line that fits 80 columns. Out of the way of the
+// start, which runs it only where the terminal is refused.
+[[noreturn, gnu::noinline]] void refuseTerminal(const char* term) {
+  raiseTerminalRefusal("QUOBEX needs a terminal that can place the cursor: TERM is " +
+                       shownTermName(term) + ".");
 }
 
 // The terminal must be able to place the cursor: nothing is sent to one
-// that cannot, which would show the escape sequences as text. The refusal
-// is one line that fits 80 columns.
+// that cannot, which would show the escape sequences as text.
 TerminalCapabilities capabilitiesOf() {
   const char* term = std::getenv("TERM");
   auto capabilities = readTerminalCapabilities(term);
-  if (!capabilities || !capabilities->cursorAddressing) {
-    raiseTerminalRefusal("QUOBEX needs a terminal that can place the cursor: TERM is " +
-                         shownTermName(term) + ".");
-  }
-  return *capabilities;
+  if (!capabilities || !capabilities->cursorAddressing) refuseTerminal(term);
+  return std::move(*capabilities);
+}
+
+// No terminal: the screen in memory, the keys from standard input.
+[[gnu::noinline]] void openWithoutTerminal(Machine& machine, StopSource& stop) {
+  machine.display = std::make_unique<MemoryDisplay>();
+  machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, stop, TerminalHooks{});
+}
+
+// The terminal's display with the keys of redirected standard input.
+[[gnu::noinline]] void useRedirectedKeys(Machine& machine, StopSource& stop,
+                                         TerminalDisplay& display) {
+  machine.keys =
+      std::make_unique<StdinKeySource>(STDIN_FILENO, stop, display.hooks(), machine.terminal.get());
+}
+
+// The keys from the terminal, decoded by its entry's key strings; they are
+// read for the answers the first frame waits for too.
+void useTerminalKeys(Machine& machine, StopSource& stop, TerminalDisplay& display,
+                     TerminalCapabilities& capabilities, const std::string& characterSet) {
+  auto keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), stop, display.hooks());
+  keys->useDecoder(
+      KeyDecoder(keyDecoderSettingsFor(std::move(capabilities.keys), TypedCharset(characterSet))));
+  // The keys go before the display (Machine's order): no frame comes then.
+  display.useAnswerWait(
+      [source = keys.get()](Deadline deadline) { source->awaitDeviceAttributes(deadline); });
+  machine.keys = std::move(keys);
 }
 
 }  // namespace
@@ -71,34 +101,25 @@ Machine openMachine(RunContext& context) {
   // Keys from standard input take SIGINT as an end, the terminal's as a key.
   stop.setEndsProgram(SIGINT, machine.terminal.get() < 0 || !machine.flags.inputIsConsole);
   if (machine.terminal.get() < 0) {
-    machine.display = std::make_unique<MemoryDisplay>();
-    machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, stop, TerminalHooks{});
+    openWithoutTerminal(machine, stop);
     return machine;
   }
-  const TerminalCapabilities capabilities = capabilitiesOf();
+  TerminalCapabilities capabilities = capabilitiesOf();
   TerminalDisplayOptions options;
   options.render = renderOptionsFor(capabilities, context.characterSet());
   options.keepSignalKeys = !machine.flags.inputIsConsole;
   options.askTerminal = machine.flags.inputIsConsole;
   options.askColours = options.render.colours == ColourMode::Ansi16;
-  options.cursorStyleReset = capabilities.cursorStyleReset;
+  options.cursorStyleReset = std::move(capabilities.cursorStyleReset);
   if (machine.flags.inputIsConsole) {
-    options.keypadTransmitOn = capabilities.keypadTransmitOn;
-    options.keypadTransmitOff = capabilities.keypadTransmitOff;
+    options.keypadTransmitOn = std::move(capabilities.keypadTransmitOn);
+    options.keypadTransmitOff = std::move(capabilities.keypadTransmitOff);
   }
-  auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), options);
+  auto display = std::make_unique<TerminalDisplay>(machine.terminal.get(), std::move(options));
   if (machine.flags.inputIsConsole) {
-    auto keys = std::make_unique<TerminalKeySource>(machine.terminal.get(), stop, display->hooks());
-    KeyDecoderSettings settings =
-        keyDecoderSettingsFor(capabilities.keys, TypedCharset(context.characterSet()));
-    keys->useDecoder(KeyDecoder(std::move(settings)));
-    // The keys go before the display (Machine's order): no frame comes then.
-    display->useAnswerWait(
-        [source = keys.get()](Deadline deadline) { source->awaitDeviceAttributes(deadline); });
-    machine.keys = std::move(keys);
+    useTerminalKeys(machine, stop, *display, capabilities, context.characterSet());
   } else {
-    machine.keys = std::make_unique<StdinKeySource>(STDIN_FILENO, stop, display->hooks(),
-                                                    machine.terminal.get());
+    useRedirectedKeys(machine, stop, *display);
   }
   machine.display = std::move(display);
   return machine;

@@ -22,7 +22,7 @@ SignalPlan signalPlanFor(FrontEnd frontEnd) {
 }
 
 // The locale LC_CTYPE takes from the environment, as setlocale reads it.
-std::string localeNameFromEnvironment() {
+std::string_view localeNameFromEnvironment() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(variable);
     if (value != nullptr && *value != '\0') return value;
@@ -70,20 +70,23 @@ const std::string& RunContext::characterSet() {
   return *characterSet_;
 }
 
-std::string codesetOfLocaleName(const std::string& name) {
+std::string_view codesetOfLocaleName(std::string_view name) {
   const auto dot = name.find('.');
-  if (dot == std::string::npos) return {};
+  if (dot == std::string_view::npos) return {};
   const auto at = name.find('@', dot);
-  return name.substr(dot + 1, at == std::string::npos ? std::string::npos : at - dot - 1);
+  return name.substr(dot + 1, at == std::string_view::npos ? std::string_view::npos : at - dot - 1);
 }
 
-bool isUtf8Codeset(const std::string& codeset) {
-  std::string letters;
+bool isUtf8Codeset(std::string_view codeset) {
+  constexpr std::string_view kLetters = "utf8";
+  std::size_t matched = 0;
   for (const char c : codeset) {
     if (c == '-' || c == '_') continue;
-    letters += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (matched == kLetters.size() || lower != kLetters[matched]) return false;
+    ++matched;
   }
-  return letters == "utf8";
+  return matched == kLetters.size();
 }
 
 }  // namespace quobex

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/system/signals.h"
 #include "platform/system/stop.h"
@@ -70,9 +71,9 @@ class RunContext {
 };
 
 // The codeset part of a locale name ("de_DE.UTF-8@euro" gives "UTF-8"),
-// empty when it names none.
-std::string codesetOfLocaleName(const std::string& name);
+// empty when it names none; a view into the name.
+std::string_view codesetOfLocaleName(std::string_view name);
 // Whether a codeset name is UTF-8 in any of its spellings (UTF-8, utf8).
-bool isUtf8Codeset(const std::string& codeset);
+bool isUtf8Codeset(std::string_view codeset);
 
 }  // namespace quobex

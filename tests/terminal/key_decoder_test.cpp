@@ -850,6 +850,29 @@ TEST(KeyDecoderTest, KeyStringsOfTheEntryOutsideTheBuiltInTable) {
   expectKeys(keysOf(decoder), {special(59)}, "split listed string");
 }
 
+// The terminal's answers come before any key: the entry's strings are its
+// keys after them, in the same piece of input too; a string that could be
+// taken for the start of an answer (VT52's F1 is ESC P, which starts a DCS)
+// is the key from the first byte on.
+TEST(KeyDecoderTest, KeyStringsOfTheEntryAfterTheTerminalsAnswers) {
+  KeyDecoderSettings settings;
+  settings.terminfoKeys = {{"kcbt", "\x1b\t"}, {"kf1", "\x1b[[[1"}};
+  KeyDecoder decoder(settings);
+  decoder.feed("\x1b[?62;22c");
+  EXPECT_EQ(decoder.next(0).kind, Kind::DeviceAttributes);
+  decoder.feed("\x1b[?5n\x1b\t");  // an answer that means nothing here, then the key
+  expectKeys(keysOf(decoder), {special(15)}, "after an answer dropped");
+  decoder.feed("\x1b[?1u\x1b[[[1");
+  EXPECT_EQ(decoder.next(0).kind, Kind::KittyReply);
+  expectKeys(keysOf(decoder), {special(59)}, "after the keyboard protocol's answer");
+
+  KeyDecoderSettings vt52;
+  vt52.terminfoKeys = {{"kf1", "\x1bP"}};
+  KeyDecoder first(vt52);
+  first.feed("\x1bPx");
+  expectKeys(keysOf(first), {special(59), character('x')}, "ESC P as the first input");
+}
+
 // Typed text in the locale's character set: ISO-8859-1 sends é and ü as one
 // byte each; a character without a code page 437 form is dropped.
 TEST(KeyDecoderTest, TypedTextInTheLocalesCharacterSet) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "platform/terminal/decimal.h"
+
 namespace quobex {
 
 namespace {
@@ -64,18 +66,21 @@ constexpr std::array<int, 16> kNearestIndexed = [] {
   return table;
 }();
 
-std::string rgbParameters(int prefix, int pcColour) {
+void appendNumber(std::string& out, int value) { out += Decimal(value).view(); }
+
+void appendRgbParameters(std::string& out, int prefix, int pcColour) {
   const Rgb& rgb = kPcPalette[pcColour];
-  std::string parameters = std::to_string(prefix);
+  appendNumber(out, prefix);
   for (const int part : {2, rgb.red, rgb.green, rgb.blue}) {
-    parameters += ';';
-    parameters += std::to_string(part);
+    out += ';';
+    appendNumber(out, part);
   }
-  return parameters;
 }
 
-std::string indexedParameters(int prefix, int pcColour) {
-  return std::to_string(prefix) + ";5;" + std::to_string(kNearestIndexed[pcColour]);
+void appendIndexedParameters(std::string& out, int prefix, int pcColour) {
+  appendNumber(out, prefix);
+  out += ";5;";
+  appendNumber(out, kNearestIndexed[pcColour]);
 }
 
 bool namesTrueColour(std::string_view colourTerm) {
@@ -110,19 +115,31 @@ std::optional<ColourMode> colourModeProvedBy(const TerminalAnswer& answer) {
 
 int nearestIndexedColour(int pcColour) { return kNearestIndexed[pcColour & 15]; }
 
-std::string foregroundParameters(int pcColour, ColourMode mode) {
+void appendForegroundParameters(std::string& out, int pcColour, ColourMode mode) {
   pcColour &= 15;
-  if (mode == ColourMode::TrueColour) return rgbParameters(38, pcColour);
-  if (mode == ColourMode::Indexed256) return indexedParameters(38, pcColour);
+  if (mode == ColourMode::TrueColour) return appendRgbParameters(out, 38, pcColour);
+  if (mode == ColourMode::Indexed256) return appendIndexedParameters(out, 38, pcColour);
   const int ansi = kAnsiOfPc[pcColour & 7];
-  return std::to_string((pcColour & 8) ? 90 + ansi : 30 + ansi);
+  appendNumber(out, (pcColour & 8) ? 90 + ansi : 30 + ansi);
+}
+
+void appendBackgroundParameters(std::string& out, int pcColour, ColourMode mode) {
+  pcColour &= 7;
+  if (mode == ColourMode::TrueColour) return appendRgbParameters(out, 48, pcColour);
+  if (mode == ColourMode::Indexed256) return appendIndexedParameters(out, 48, pcColour);
+  appendNumber(out, 40 + kAnsiBackgroundOfPc[pcColour]);
+}
+
+std::string foregroundParameters(int pcColour, ColourMode mode) {
+  std::string out;
+  appendForegroundParameters(out, pcColour, mode);
+  return out;
 }
 
 std::string backgroundParameters(int pcColour, ColourMode mode) {
-  pcColour &= 7;
-  if (mode == ColourMode::TrueColour) return rgbParameters(48, pcColour);
-  if (mode == ColourMode::Indexed256) return indexedParameters(48, pcColour);
-  return std::to_string(40 + kAnsiBackgroundOfPc[pcColour]);
+  std::string out;
+  appendBackgroundParameters(out, pcColour, mode);
+  return out;
 }
 
 }  // namespace quobex

@@ -52,5 +52,8 @@ int nearestIndexedColour(int pcColour);
 // Konsole, GNOME, Tango and the Linux console.
 std::string foregroundParameters(int pcColour, ColourMode mode);
 std::string backgroundParameters(int pcColour, ColourMode mode);
+// The same appended to `out`.
+void appendForegroundParameters(std::string& out, int pcColour, ColourMode mode);
+void appendBackgroundParameters(std::string& out, int pcColour, ColourMode mode);
 
 }  // namespace quobex

@@ -115,9 +115,8 @@ std::string tooSmallMessage(TerminalSize size) {
   return wrappedAtSpaces(lines[0], width) + "\r\n" + wrappedAtSpaces(lines[1], width);
 }
 
-TerminalDisplay::TerminalDisplay(int fd, const TerminalDisplayOptions& options)
-    : fd_(fd), options_(options), undo_(fd) {
-  render_ = options.render;
+TerminalDisplay::TerminalDisplay(int fd, TerminalDisplayOptions options)
+    : fd_(fd), options_(std::move(options)), undo_(fd), render_(std::move(options_.render)) {
   handle(TerminalEvent::Start);
 }
 
@@ -132,7 +131,7 @@ void TerminalDisplay::handle(TerminalEvent event) {
     case TerminalStep::TakeAndAsk:
       take(next.step);
       measure();
-      view_ = TerminalView{};
+      forgetShown(view_);
       break;
     case TerminalStep::Take:
       try {
@@ -141,18 +140,18 @@ void TerminalDisplay::handle(TerminalEvent event) {
         phase_ = TerminalPhase::GivenBack;  // the terminal refuses its modes: try at the next
         break;
       }
-      view_ = TerminalView{};  // given back, the terminal shows its own cursor shape
+      forgetShown(view_);  // given back, the terminal shows its own cursor shape
       repaintAll();
       break;
     case TerminalStep::TakeAgain:
       setProgramModes();
       switchModesOn(true);
-      view_ = TerminalView{};
+      forgetShown(view_);
       repaintAll();
       break;
     case TerminalStep::Repaint: {
       const int style = view_.cursorStyle;
-      view_ = TerminalView{};
+      forgetShown(view_);
       view_.cursorStyle = style;
       repaintAll();
       break;
@@ -177,7 +176,8 @@ void TerminalDisplay::take(TerminalStep step) {
   if (step == TerminalStep::TakeAndAsk && options_.askTerminal) {
     std::string queries(kKeyboardAndCursorQueries);
     if (options_.askColours) queries += kColourQueries;
-    send(queries + std::string(kDeviceAttributesQuery));
+    queries += kDeviceAttributesQuery;
+    send(queries);
     answersAwaited_ = options_.askColours || options_.cursorStyleReset.empty();
   }
   switchModesOn(false);
@@ -260,8 +260,13 @@ void TerminalDisplay::paint() {
   const int firstRow = firstShownRow(*last_, size_.rows);
   const int scrollBy = view_.contentKnown ? firstRow - shownFirstRow_ : 0;
   shownFirstRow_ = firstRow;
-  std::string bytes =
-      renderFrame(view_, firstRow == 1 ? *last_ : shownFrom(*last_, firstRow), render_, scrollBy);
+  const ScreenImage* shown = &*last_;
+  if (firstRow != 1) {
+    if (!shiftedImage_) shiftedImage_.emplace();
+    putShownFrom(*last_, firstRow, *shiftedImage_);
+    shown = &*shiftedImage_;
+  }
+  std::string bytes = renderFrame(view_, *shown, render_, scrollBy);
   if (view_.cursorStyle != styleShown) ownShapeShown_ = false;
   keepCursorShapeUndo();
   if (bellPending_) {
@@ -273,7 +278,7 @@ void TerminalDisplay::paint() {
 
 void TerminalDisplay::showTooSmall() {
   const int style = view_.cursorStyle;
-  view_ = TerminalView{};
+  forgetShown(view_);
   view_.cursorStyle = style;
   send(std::string(kFrameBegin) + "\x1b[0m\x1b[H\x1b[2J" + tooSmallMessage(size_) +
        std::string(kFrameEnd));
@@ -340,7 +345,7 @@ void TerminalDisplay::coloursProved(ColourMode mode) {
   render_.colours = mode;
   if (phase_ != TerminalPhase::Held || !view_.contentKnown) return;
   const int style = view_.cursorStyle;
-  view_ = TerminalView{};
+  forgetShown(view_);
   view_.cursorStyle = style;
   paint();
 }

@@ -45,7 +45,7 @@ class TerminalDisplay final : public Display {
   // Takes the terminal (the Start event): raw mode, keypad-transmit mode, and
   // the questions to the terminal. Raises a start-up failure when the
   // terminal cannot be set up.
-  TerminalDisplay(int fd, const TerminalDisplayOptions& options);
+  TerminalDisplay(int fd, TerminalDisplayOptions options);
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
@@ -94,12 +94,15 @@ class TerminalDisplay final : public Display {
   void send(const std::string& bytes);
 
   int fd_;
-  TerminalDisplayOptions options_;
+  TerminalDisplayOptions options_;  // its render options moved to render_
   TerminalUndo undo_;
   TerminalView view_;
   RenderOptions render_;
   TerminalSize size_;
   std::optional<ScreenImage> last_;
+  // The last image from the row the terminal's top row shows, where that is
+  // not the first.
+  std::optional<ScreenImage> shiftedImage_;
   int shownFirstRow_ = 1;  // the image's row the terminal's top row shows
   termios programModes_{};
   TerminalPhase phase_ = TerminalPhase::Waiting;

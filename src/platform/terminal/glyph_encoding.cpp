@@ -2,8 +2,6 @@
 
 #include <iconv.h>
 
-#include <functional>
-
 #include "platform/system/cp437.h"
 
 namespace quobex {
@@ -50,50 +48,44 @@ std::string converted(iconv_t converter, std::string_view utf8) {
   return std::string(output, sizeof output - outLeft);
 }
 
-std::string blankOrGlyph(std::uint8_t code, const std::function<std::string(std::uint8_t)>& glyph) {
+// The glyph in the set `converter` converts to (none where it is -1, the
+// ASCII stand-ins), or its stand-in where the set lacks it.
+std::string glyphInSet(iconv_t converter, std::uint8_t code) {
   if (code == 0) return " ";
-  const std::string bytes = glyph(code);
-  if (printable(bytes)) return bytes;
+  if (code >= 0x20 && code < 0x7F) return std::string(1, static_cast<char>(code));
+  if (converter != reinterpret_cast<iconv_t>(-1)) {
+    std::string bytes = converted(converter, cp437Glyph(code));
+    if (printable(bytes)) return bytes;
+  }
   return std::string(1, cp437AsciiStandIn(code));
 }
 
 }  // namespace
 
-GlyphEncoding::GlyphEncoding() {
-  static const GlyphEncoding utf8 = [] {
-    GlyphEncoding encoding("ASCII");
-    encoding.name_ = "UTF-8";
-    encoding.build([](std::uint8_t code) { return std::string(cp437Glyph(code)); });
-    return encoding;
-  }();
-  *this = utf8;
-}
+GlyphEncoding::GlyphEncoding() : name_("UTF-8") {}
 
 GlyphEncoding::GlyphEncoding(const std::string& codeset) : name_(codeset) {
   if (isUtf8Name(codeset)) {
-    *this = GlyphEncoding();
+    name_ = "UTF-8";
     return;
   }
-  iconv_t converter = reinterpret_cast<iconv_t>(-1);
-  if (!isAsciiName(codeset)) converter = ::iconv_open(codeset.c_str(), "UTF-8");
-  const bool converts = converter != reinterpret_cast<iconv_t>(-1);
-  build([&](std::uint8_t code) {
-    if (code >= 0x20 && code < 0x7F) return std::string(1, static_cast<char>(code));
-    return converts ? converted(converter, cp437Glyph(code)) : std::string();
-  });
-  if (converts) ::iconv_close(converter);
+  buildTable();
 }
 
-void GlyphEncoding::build(const std::function<std::string(std::uint8_t)>& glyph) {
-  bytes_.clear();
+// Out of the way of a UTF-8 start, which makes no table.
+[[gnu::noinline]] void GlyphEncoding::buildTable() {
+  iconv_t converter = reinterpret_cast<iconv_t>(-1);
+  if (!isAsciiName(name_)) converter = ::iconv_open(name_.c_str(), "UTF-8");
   for (int code = 0; code < 256; ++code) {
     offsets_[code] = static_cast<std::uint16_t>(bytes_.size());
-    bytes_ += blankOrGlyph(static_cast<std::uint8_t>(code), glyph);
+    bytes_ += glyphInSet(converter, static_cast<std::uint8_t>(code));
   }
   offsets_[256] = static_cast<std::uint16_t>(bytes_.size());
+  if (converter != reinterpret_cast<iconv_t>(-1)) ::iconv_close(converter);
 }
 
 std::string_view GlyphEncoding::bytes(std::uint8_t code) const {
+  if (bytes_.empty()) return cp437Glyph(code);
   return std::string_view(bytes_).substr(offsets_[code], offsets_[code + 1] - offsets_[code]);
 }
 

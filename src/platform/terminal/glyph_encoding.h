@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +14,7 @@ namespace quobex {
 
 class GlyphEncoding {
  public:
-  // UTF-8, which has every glyph.
+  // UTF-8, which has every glyph: no table is made for it.
   GlyphEncoding();
   // The set iconv knows by this name; ASCII stand-ins for a name it does
   // not know, and for ASCII itself (the C locale, which says nothing of the
@@ -28,10 +27,11 @@ class GlyphEncoding {
   const std::string& name() const { return name_; }
 
  private:
-  void build(const std::function<std::string(std::uint8_t)>& glyph);
+  // The table of every glyph in the set named.
+  void buildTable();
 
   std::string name_;
-  std::string bytes_;                         // every glyph, one after another
+  std::string bytes_;                         // every glyph, one after another; none in UTF-8
   std::array<std::uint16_t, 257> offsets_{};  // where each starts; the end last
 };
 

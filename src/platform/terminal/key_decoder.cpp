@@ -208,6 +208,21 @@ std::optional<ControlStringKind> controlStringKind(char introducer) {
   }
 }
 
+// Whether the bytes are the start of a terminal's answer: a control string
+// or a CSI ? sequence (device attributes, the keyboard protocol).
+bool startsAnswer(std::string_view bytes) {
+  return bytes.size() > 2 && bytes[0] == kEsc &&
+         (controlStringKind(bytes[1]) || (bytes[1] == '[' && bytes[2] == '?'));
+}
+
+// Whether a key string could be read in place of an answer, or an answer
+// held as the start of it.
+bool mayMeetAnAnswer(std::string_view key) {
+  if (startsAnswer(key)) return true;
+  if (key.empty() || key[0] != kEsc || key.size() > 2) return false;
+  return key.size() == 1 || key[1] == '[' || controlStringKind(key[1]).has_value();
+}
+
 // The style in the answer to the cursor style question (DECRQSS for
 // DECSCUSR): the payload 1 $ r style SP q. Nothing for any other payload,
 // 0 $ r among them (the terminal has none to tell).
@@ -374,14 +389,30 @@ KeyDecoderSettings keyDecoderSettingsFor(std::vector<TerminfoKey> terminfoKeys,
 // family (the Linux console's "F13" is SHIFT+F3); a string the table would
 // read as ALT with a character (the Linux console's back tab, ESC TAB) or not
 // at all is the key the entry names.
+//
+// The start reads only the terminal's answers: the strings are weighed when
+// the first bytes that may be a key come, unless one of them could be read
+// in place of an answer.
 KeyDecoder::KeyDecoder(KeyDecoderSettings settings)
-    : escapeDelayMs_(settings.escapeDelayMs), charset_(std::move(settings.charset)) {
-  for (const TerminfoKey& listed : settings.terminfoKeys) {
+    : escapeDelayMs_(settings.escapeDelayMs),
+      unweighed_(std::move(settings.terminfoKeys)),
+      charset_(std::move(settings.charset)) {
+  for (const TerminfoKey& listed : unweighed_) {
+    if (mayMeetAnAnswer(listed.bytes)) {
+      weighTerminfoKeys();
+      return;
+    }
+  }
+}
+
+void KeyDecoder::weighTerminfoKeys() {
+  for (const TerminfoKey& listed : unweighed_) {
     const auto meaning = meaningOfTerminfoKey(listed.name);
     if (!meaning || listed.bytes.size() < 2 || listed.bytes[0] != kEsc) continue;
     if (builtInReading(listed.bytes)) continue;
     listed_.push_back({listed.bytes, pcKeyFor(*meaning)});
   }
+  unweighed_ = {};
 }
 
 Decoded KeyDecoder::next(int quietMs) {
@@ -389,6 +420,7 @@ Decoded KeyDecoder::next(int quietMs) {
   const bool settle = quietMs >= escapeDelayMs_;
   if (skippingString_ && settle) skippingString_ = false;
   while (!buffer_.empty()) {
+    if (!unweighed_.empty() && !startsAnswer(buffer_)) weighTerminfoKeys();
     Step step = skippingString_ ? skippedStringStep(buffer_) : decodeStep(buffer_, settle, reading);
     skippingString_ = step.skipping;
     if (step.result.kind == Kind::NeedMore) return step.result;

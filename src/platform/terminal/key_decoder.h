@@ -92,7 +92,12 @@ class KeyDecoder {
   };
 
  private:
+  // The entry's key strings join listed_ where the built-in table does not
+  // read them as the key they name.
+  void weighTerminfoKeys();
+
   int escapeDelayMs_ = kDefaultEscapeDelayMs;
+  std::vector<TerminfoKey> unweighed_;  // the entry's key strings, until weighed
   std::vector<ListedString> listed_;
   TypedCharset charset_;
   std::string buffer_;

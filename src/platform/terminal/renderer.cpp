@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/terminal/decimal.h"
+
 namespace quobex {
 
 namespace {
@@ -27,50 +29,81 @@ int background(int attribute) { return attribute & 0x70; }
 // some terminals show as a bright background. The foreground shows nowhere.
 int blankLook(int attribute) { return attribute & 0xF0; }
 
-void append(std::string& out, std::string_view separator, const std::string& part) {
-  if (!out.empty()) out += separator;
-  out += part;
-}
+// A short piece of output the renderer weighs against another (a cursor
+// move, cells written again) before it sends one: built without the heap.
+// One that would not fit counts as longer than any that does.
+class ShortBytes {
+ public:
+  ShortBytes() = default;
+  explicit ShortBytes(std::string_view text) { *this += text; }
+  ShortBytes(std::size_t count, char byte) {
+    for (std::size_t i = 0; i < count; ++i) *this += byte;
+  }
+  std::size_t size() const { return overflowed_ ? kTooLong : size_; }
+  bool empty() const { return size_ == 0 && !overflowed_; }
+  std::string_view view() const { return {bytes_.data(), size_}; }
+  ShortBytes& operator+=(std::string_view text) {
+    if (text.size() > bytes_.size() - size_) {
+      overflowed_ = true;
+      return *this;
+    }
+    std::copy(text.begin(), text.end(), bytes_.begin() + size_);
+    size_ += text.size();
+    return *this;
+  }
+  ShortBytes& operator+=(char byte) { return *this += std::string_view(&byte, 1); }
+  ShortBytes& operator+=(const ShortBytes& other) { return *this += other.view(); }
 
-// CSI, the parameters, the final byte.
-std::string control(std::string_view parameters, std::string_view final) {
-  std::string out = "\x1b[";
-  out += parameters;
+ private:
+  static constexpr std::size_t kTooLong = ~std::size_t{0};
+  std::array<char, 40> bytes_{};
+  std::size_t size_ = 0;
+  bool overflowed_ = false;
+};
+
+// CSI, the count (left out where it is 1), the final byte.
+ShortBytes sequence(int count, char final) {
+  ShortBytes out;
+  out += "\x1b[";
+  if (count != 1) out += Decimal(count).view();
   out += final;
   return out;
 }
 
-std::string sequence(int count, char final) {
-  return control(count == 1 ? std::string() : std::to_string(count), std::string_view(&final, 1));
+const ShortBytes& shorter(const ShortBytes& a, const ShortBytes& b) {
+  return b.size() < a.size() ? b : a;
 }
 
-std::string shorter(std::string a, std::string b) { return b.size() < a.size() ? b : a; }
-
-std::string absoluteMove(int row, int column) {
-  if (row == 1 && column == 1) return "\x1b[H";
-  std::string parameters = std::to_string(row);
-  if (column != 1) {
-    parameters += ';';
-    parameters += std::to_string(column);
+ShortBytes absoluteMove(int row, int column) {
+  ShortBytes out;
+  out += "\x1b[";
+  if (row != 1 || column != 1) {
+    out += Decimal(row).view();
+    if (column != 1) {
+      out += ';';
+      out += Decimal(column).view();
+    }
   }
-  return control(parameters, "H");
+  out += 'H';
+  return out;
 }
 
 // Down by line feeds (the terminal's output processing is off, so a line
 // feed keeps the column), up by reverse index; never past row 25, so neither
 // scrolls.
-std::string verticalMove(int from, int to) {
-  if (to > from) return shorter(std::string(to - from, '\n'), sequence(to - from, 'B'));
-  if (to < from) return from - to == 1 ? std::string("\x1bM") : sequence(from - to, 'A');
+ShortBytes verticalMove(int from, int to) {
+  if (to > from) return shorter(ShortBytes(to - from, '\n'), sequence(to - from, 'B'));
+  if (to < from) return from - to == 1 ? ShortBytes("\x1bM") : sequence(from - to, 'A');
   return {};
 }
 
-std::string horizontalMove(int from, int to) {
+ShortBytes horizontalMove(int from, int to) {
   if (to == from) return {};
   if (to > from) return sequence(to - from, 'C');
   const int back = from - to;
-  std::string best = back <= 3 ? std::string(back, '\b') : sequence(back, 'D');
-  std::string viaReturn = "\r";
+  const ShortBytes best = back <= 3 ? ShortBytes(back, '\b') : sequence(back, 'D');
+  ShortBytes viaReturn;
+  viaReturn += '\r';
   if (to > 1) viaReturn += sequence(to - 1, 'C');
   return shorter(best, viaReturn);
 }
@@ -119,12 +152,18 @@ int shownRowsOf(const RenderOptions& options) {
 
 class FrameWriter {
  public:
-  FrameWriter(TerminalView& view, const ScreenImage& image, const RenderOptions& options)
+  // The frame's bytes are appended to `out`.
+  FrameWriter(TerminalView& view, const ScreenImage& image, const RenderOptions& options,
+              std::string& out)
       : view_(view),
         image_(image),
         options_(options),
         shownRows_(shownRowsOf(options)),
-        shownCells_(shownRows_ * kScreenColumns) {
+        shownCells_(shownRows_ * kScreenColumns),
+        stale_(view.scratch.stale),
+        nextGlyph_(view.scratch.nextGlyph),
+        uniformTail_(view.scratch.uniformTail),
+        out_(out) {
     stale_.fill(!view.contentKnown);
     if (view.unknownRow > 0) {
       std::fill_n(stale_.begin() + index(view.unknownRow, 1), kScreenColumns, true);
@@ -132,7 +171,7 @@ class FrameWriter {
     view.unknownRow = 0;
   }
 
-  std::string render() {
+  void render() {
     if (!view_.contentKnown) {
       clearUnknownScreen();
     } else {
@@ -143,7 +182,6 @@ class FrameWriter {
     hideCursorIfWanted();
     for (int row = 1; row <= shownRows_; ++row) renderRow(row);
     placeCursor();
-    return std::move(out_);
   }
 
  private:
@@ -206,7 +244,7 @@ class FrameWriter {
     for (int i = shownCells_ - 1; i >= 0; --i) {
       if (differs(i) && lastChange_ < 0) lastChange_ = i;
       if (differs(i) && !isBlank(image_.cells[i])) next = image_.cells[i].attribute;
-      nextGlyph_[i] = next;
+      nextGlyph_[i] = static_cast<std::int16_t>(next);
     }
   }
 
@@ -220,7 +258,7 @@ class FrameWriter {
       const bool continues =
           erasable(cell) && (i == shownCells_ - 1 || look == blankLook(cell.attribute));
       look = continues ? blankLook(cell.attribute) : -1;
-      uniformTail_[i] = look;
+      uniformTail_[i] = static_cast<std::int16_t>(look);
       if (look < 0) {
         for (int j = i - 1; j >= 0; --j) uniformTail_[j] = -1;
         break;
@@ -317,23 +355,26 @@ class FrameWriter {
     trying_ = true;
     const RowState before = saveRow(row);
     const int cellByCell = renderCells(row, column, span.last, false);
-    const std::string cellByCellBytes = out_.substr(before.bytes);
     const RowState afterCellByCell = saveRow(row);
     restoreRow(row, before);
-    out_.resize(before.bytes);
+    // The erase is tried after the bytes written cell by cell; the longer
+    // of the two goes.
     const int attribute = image_.cells[index(row, column)].attribute;
     if (span.toRowEnd) {
       erase(row, column, kScreenColumns - column + 1, attribute, "\x1b[K");
     } else {
       const int count = span.last - column + 1;
-      erase(row, column, count, attribute, sequence(count, 'X'));
+      erase(row, column, count, attribute, sequence(count, 'X').view());
     }
     const int erased = renderCells(row, column, span.last, false);
     trying_ = false;
-    if (out_.size() - before.bytes < cellByCellBytes.size()) return erased;
+    const std::size_t cellByCellSize = afterCellByCell.bytes - before.bytes;
+    if (out_.size() - afterCellByCell.bytes < cellByCellSize) {
+      out_.erase(before.bytes, cellByCellSize);
+      return erased;
+    }
     restoreRow(row, afterCellByCell);
-    out_.resize(before.bytes);
-    out_ += cellByCellBytes;
+    out_.resize(afterCellByCell.bytes);
     return cellByCell;
   }
 
@@ -357,7 +398,7 @@ class FrameWriter {
         return run;
       }
       if (changedRun >= kEraseRunMinimum) {
-        erase(row, column, changedRun, cell.attribute, sequence(changedRun, 'X'));
+        erase(row, column, changedRun, cell.attribute, sequence(changedRun, 'X').view());
         return changedRun;
       }
     }
@@ -381,7 +422,7 @@ class FrameWriter {
            uniformTail_[i] == blankLook(image_.cells[i].attribute);
   }
 
-  void erase(int row, int column, int count, int attribute, const std::string& bytes) {
+  void erase(int row, int column, int count, int attribute, std::string_view bytes) {
     moveTo(row, column, false);
     setBlankPen(attribute, nextGlyph_[index(row, column)]);
     out_ += bytes;
@@ -406,7 +447,7 @@ class FrameWriter {
     stale_[i] = false;
   }
 
-  std::string glyph(std::uint8_t code) const { return std::string(options_.glyphs.bytes(code)); }
+  std::string_view glyph(std::uint8_t code) const { return options_.glyphs.bytes(code); }
 
   void writeGlyph(int row, int column) {
     const int i = index(row, column);
@@ -426,9 +467,9 @@ class FrameWriter {
 
   // Writing the unchanged cells between the cursor and the target again in
   // the pen `pen`, when they are cheaper than a move.
-  std::string rewriteGap(int row, int from, int to, int pen, std::size_t limit) const {
+  ShortBytes rewriteGap(int row, int from, int to, int pen, std::size_t limit) const {
     if (view_.wrapPending || from > kScreenColumns) return {};
-    std::string gap;
+    ShortBytes gap;
     for (int column = from; column < to; ++column) {
       const int i = index(row, column);
       if (stale_[i] || !showsInPen(view_.image.cells[i], pen)) return {};
@@ -444,7 +485,7 @@ class FrameWriter {
     if (view_.pen < 0 || view_.pen == attribute || view_.row != row || column <= view_.column) {
       return false;
     }
-    const std::string move = horizontalMove(view_.column, column);
+    const ShortBytes move = horizontalMove(view_.column, column);
     return !rewriteGap(row, view_.column, column, attribute, move.size()).empty();
   }
 
@@ -459,21 +500,23 @@ class FrameWriter {
       view_.column = column;
       return;
     }
-    std::string best = absoluteMove(row, column);
+    ShortBytes best = absoluteMove(row, column);
     if (known) {
-      std::string viaReturn(1, '\r');
+      ShortBytes viaReturn("\r");
       viaReturn += verticalMove(view_.row, row);
       if (column > 1) viaReturn += sequence(column - 1, 'C');
       best = shorter(best, viaReturn);
       if (!view_.wrapPending) {
-        best = shorter(best, verticalMove(view_.row, row) + horizontalMove(view_.column, column));
+        ShortBytes direct = verticalMove(view_.row, row);
+        direct += horizontalMove(view_.column, column);
+        best = shorter(best, direct);
         if (row == view_.row && column > view_.column && view_.pen >= 0) {
-          const std::string gap = rewriteGap(row, view_.column, column, view_.pen, best.size());
+          const ShortBytes gap = rewriteGap(row, view_.column, column, view_.pen, best.size());
           if (!gap.empty()) best = gap;
         }
       }
     }
-    out_ += best;
+    out_ += best.view();
     view_.row = row;
     view_.column = column;
     view_.wrapPending = false;
@@ -497,24 +540,29 @@ class FrameWriter {
   void setPen(int attribute) {
     if (view_.pen == attribute) return;
     const ColourMode mode = options_.colours;
-    std::string parameters;
+    out_ += "\x1b[";
     if (view_.pen < 0) {
-      parameters = "0";
-      if (blinks(attribute)) append(parameters, ";", "5");
-      append(parameters, ";", foregroundParameters(attribute & 0x0F, mode));
-      append(parameters, ";", backgroundParameters((attribute >> 4) & 7, mode));
+      out_ += blinks(attribute) ? "0;5;" : "0;";
+      appendForegroundParameters(out_, attribute & 0x0F, mode);
+      out_ += ';';
+      appendBackgroundParameters(out_, (attribute >> 4) & 7, mode);
     } else {
-      if (blinks(attribute) != blinks(view_.pen)) {
-        append(parameters, ";", blinks(attribute) ? "5" : "25");
-      }
+      // The parameters that change, separated by semicolons.
+      const std::size_t first = out_.size();
+      const auto separate = [&] {
+        if (out_.size() > first) out_ += ';';
+      };
+      if (blinks(attribute) != blinks(view_.pen)) out_ += blinks(attribute) ? "5" : "25";
       if ((attribute & 0x0F) != (view_.pen & 0x0F)) {
-        append(parameters, ";", foregroundParameters(attribute & 0x0F, mode));
+        separate();
+        appendForegroundParameters(out_, attribute & 0x0F, mode);
       }
       if (background(attribute) != background(view_.pen)) {
-        append(parameters, ";", backgroundParameters((attribute >> 4) & 7, mode));
+        separate();
+        appendBackgroundParameters(out_, (attribute >> 4) & 7, mode);
       }
     }
-    out_ += control(parameters, "m");
+    out_ += 'm';
     view_.pen = attribute;
   }
 
@@ -523,7 +571,9 @@ class FrameWriter {
     if (!cursorShown()) return;
     const int style = cursorStyleFor(cursor.startLine, cursor.stopLine);
     if (options_.cursorStyles && style != view_.cursorStyle) {
-      out_ += control(std::to_string(style), " q");
+      out_ += "\x1b[";
+      out_ += Decimal(style).view();
+      out_ += " q";
       view_.cursorStyle = style;
     }
     moveTo(cursor.row, cursor.column, false);
@@ -538,12 +588,12 @@ class FrameWriter {
   const RenderOptions& options_;
   const int shownRows_;
   const int shownCells_;
-  std::array<bool, kCells> stale_{};
-  std::array<int, kCells> nextGlyph_{};
-  std::array<int, kCells> uniformTail_{};
+  std::array<bool, kCells>& stale_;
+  std::array<std::int16_t, kCells>& nextGlyph_;
+  std::array<std::int16_t, kCells>& uniformTail_;
   int lastChange_ = -1;  // the last cell that differs at the start of the frame
   bool trying_ = false;  // a span is being tried two ways: no erase past its row
-  std::string out_;
+  std::string& out_;
 };
 
 }  // namespace
@@ -576,7 +626,8 @@ std::string scrollShown(TerminalView& view, int by, const RenderOptions& options
   Cell* last = &view.image.at(rows, 1);
   std::string out;
   if (by > 0) {
-    out = absoluteMove(rows, 1) + "\n";
+    out += absoluteMove(rows, 1).view();
+    out += '\n';
     std::copy(first + kScreenColumns, last + kScreenColumns, first);
     view.unknownRow = rows;
     view.row = rows;
@@ -595,11 +646,13 @@ std::string renderFrame(TerminalView& view, const ScreenImage& image, const Rend
                         int scrollBy) {
   const bool wholeScreen = !view.contentKnown;
   std::string body = scrollShown(view, scrollBy, options);
-  body += FrameWriter(view, image, options).render();
+  FrameWriter(view, image, options, body).render();
   view.image.cursor = image.cursor;
   view.image.border = image.border;
   if (!wholeScreen && body.size() <= kUnsynchronizedMaximum) return body;
-  return std::string(kFrameBegin) + body + std::string(kFrameEnd);
+  body.insert(0, kFrameBegin);
+  body += kFrameEnd;
+  return body;
 }
 
 }  // namespace quobex

@@ -4,6 +4,8 @@
 // outside the top left 80 x 25 cells of a larger window.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,7 +40,7 @@ struct RenderOptions {
 
 // What the terminal shows, as far as the renderer knows. A fresh view knows
 // nothing: the next frame draws everything.
-struct TerminalView {
+struct TerminalShown {
   ScreenImage image;
   bool contentKnown = false;
   int pen = -1;              // attribute of the terminal's pen; -1 unknown
@@ -49,6 +51,28 @@ struct TerminalView {
   bool wrapPending = false;  // at column 80, the next glyph wraps
   int unknownRow = 0;        // a row scrolled in, whose cells are not known; 0 none
 };
+
+// What the renderer works out for each cell while it draws a frame; filled
+// again for every frame.
+struct FrameScratch {
+  static constexpr int kCells = kScreenColumns * kScreenRows;
+  std::array<bool, kCells> stale{};  // what the terminal shows there is not known
+  // The attribute of the first changed glyph from the cell on; -1 none.
+  std::array<std::int16_t, kCells> nextGlyph{};
+  // The look of the blanks from the cell to the end of the screen where they
+  // are all steady blanks of one look; -1 otherwise.
+  std::array<std::int16_t, kCells> uniformTail{};
+};
+
+// A terminal as the renderer keeps it: what it shows, and the scratch of the
+// frames drawn on it, kept between them so that a frame takes neither a
+// large stack nor the heap.
+struct TerminalView : TerminalShown {
+  FrameScratch scratch;
+};
+
+// Forgets what the terminal shows: the next frame draws everything.
+inline void forgetShown(TerminalView& view) { static_cast<TerminalShown&>(view) = TerminalShown{}; }
 
 // The bytes for one frame (empty when the terminal already shows the image);
 // the view is updated to what the terminal shows afterwards. `scrollBy` 1

@@ -23,13 +23,18 @@ int firstShownRow(const ScreenImage& image, int terminalRows) {
 }
 
 ScreenImage shownFrom(const ScreenImage& image, int firstRow) {
-  ScreenImage shown = image;
+  ScreenImage shown;
+  putShownFrom(image, firstRow, shown);
+  return shown;
+}
+
+void putShownFrom(const ScreenImage& image, int firstRow, ScreenImage& shown) {
+  shown = image;
   const int moved = firstRow - 1;
-  if (moved <= 0) return shown;
+  if (moved <= 0) return;
   std::copy(&image.at(firstRow, 1), image.cells.data() + image.cells.size(), shown.cells.data());
   std::fill(shown.cells.end() - moved * kScreenColumns, shown.cells.end(), Cell{});
   shown.cursor.row = std::max(1, image.cursor.row - moved);
-  return shown;
 }
 
 }  // namespace quobex

@@ -17,5 +17,7 @@ int firstShownRow(const ScreenImage& image, int terminalRows);
 // The image moved up so that row `firstRow` comes first, the cursor with it;
 // the rows freed at the bottom are blank.
 ScreenImage shownFrom(const ScreenImage& image, int firstRow);
+// The same put in `shown`, which is not `image`.
+void putShownFrom(const ScreenImage& image, int firstRow, ScreenImage& shown);
 
 }  // namespace quobex
