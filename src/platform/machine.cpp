@@ -31,6 +31,7 @@ RenderOptions renderOptionsFor(const TerminalCapabilities& capabilities,
   options.backgroundColourErase =
       backgroundColourEraseUsable(term == nullptr ? "" : term, capabilities.backgroundColourErase);
   options.autoWrap = capabilities.wrapsAfterLastColumn;
+  options.columnAddress = capabilities.columnAddress;
   return options;
 }
 

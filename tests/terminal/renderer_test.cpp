@@ -104,8 +104,8 @@ std::string describe(const Terminal& setup) {
   const char* colours[] = {"16 colours", "256 colours", "24-bit"};
   return render.glyphs.name() + " " + colours[static_cast<int>(render.colours)] +
          (render.backgroundColourErase ? " bce" : " no-bce") + (render.autoWrap ? " wrap" : "") +
-         " " + std::to_string(setup.terminal.columns) + "x" + std::to_string(setup.terminal.rows) +
-         (render.columns == 0 ? " (size untold)" : "");
+         (render.columnAddress ? " hpa" : "") + " " + std::to_string(setup.terminal.columns) + "x" +
+         std::to_string(setup.terminal.rows) + (render.columns == 0 ? " (size untold)" : "");
 }
 
 std::vector<Terminal> allTerminals() {
@@ -122,15 +122,18 @@ std::vector<Terminal> allTerminals() {
          {ColourMode::Ansi16, ColourMode::Indexed256, ColourMode::TrueColour}) {
       for (const bool bce : {true, false}) {
         for (const bool wrap : {true, false}) {
-          Terminal setup;
-          setup.render.glyphs = ++n % 3 != 0 ? GlyphEncoding() : GlyphEncoding::ascii();
-          setup.render.colours = colours;
-          setup.render.backgroundColourErase = bce;
-          setup.render.autoWrap = wrap;
-          setup.render.columns = size.told ? size.columns : 0;
-          setup.render.rows = size.told ? size.rows : 0;
-          setup.terminal = EmulatorOptions{size.rows, size.columns, bce};
-          setups.push_back(setup);
+          for (const bool columnAddress : {true, false}) {
+            Terminal setup;
+            setup.render.glyphs = ++n % 3 != 0 ? GlyphEncoding() : GlyphEncoding::ascii();
+            setup.render.colours = colours;
+            setup.render.backgroundColourErase = bce;
+            setup.render.autoWrap = wrap;
+            setup.render.columnAddress = columnAddress;
+            setup.render.columns = size.told ? size.columns : 0;
+            setup.render.rows = size.told ? size.rows : 0;
+            setup.terminal = EmulatorOptions{size.rows, size.columns, bce};
+            setups.push_back(setup);
+          }
         }
       }
     }
@@ -259,10 +262,21 @@ ScreenImage everyCodeAndAttribute() {
   return image;
 }
 
+// What a shell left on the terminal before the program: every cell written,
+// in colour, the cursor on the last row.
+std::string shellOutput(const EmulatorOptions& terminal) {
+  std::string text = "\x1b[33;44m";
+  for (int row = 1; row <= terminal.rows; ++row) {
+    text += "\x1b[" + std::to_string(row) + "H" + std::string(terminal.columns - 1, 'x');
+  }
+  return text + "\x1b[m$ ";
+}
+
 TEST(RendererTest, WholeScreensShowExactly) {
   for (const Terminal& setup : allTerminals()) {
     for (const ScreenImage& image : {ScreenImage{}, formScreen(), everyCodeAndAttribute()}) {
       Emulator emulator(setup.terminal);
+      emulator.feed(shellOutput(setup.terminal));
       TerminalView view;
       emulator.feed(renderFrame(view, image, setup.render));
       expectShows(emulator, image, setup.render, describe(setup));

@@ -69,6 +69,7 @@ TerminalCapabilities capabilitiesIn(const TerminfoEntry& entry) {
   capabilities.trueColour = entry.flag("RGB") || entry.number("RGB") > 0;
   capabilities.cursorStyleReset = text("Se");
   capabilities.wrapsAfterLastColumn = entry.flag("am") && entry.flag("xenl");
+  capabilities.columnAddress = text("hpa") == "\x1b[%i%p1%dG";
   capabilities.keypadTransmitOn = text("smkx");
   capabilities.keypadTransmitOff = text("rmkx");
   for (const char* name : kKeyNames) {

@@ -25,6 +25,8 @@ struct TerminalCapabilities {
   // am and xenl: after the last column the cursor waits there, and the next
   // glyph goes to the start of the next row.
   bool wrapsAfterLastColumn = false;
+  bool columnAddress = false;  // hpa is CSI column G
+
   std::string keypadTransmitOn;   // smkx
   std::string keypadTransmitOff;  // rmkx
   std::vector<TerminfoKey> keys;  // every key string the entry lists

@@ -97,6 +97,11 @@ ShortBytes verticalMove(int from, int to) {
   return {};
 }
 
+// The column itself (CHA, terminfo hpa): it also ends a pending wrap.
+ShortBytes columnAddress(int column) {
+  return column == 1 ? ShortBytes("\x1b[G") : sequence(column, 'G');
+}
+
 ShortBytes horizontalMove(int from, int to) {
   if (to == from) return {};
   if (to > from) return sequence(to - from, 'C');
@@ -198,10 +203,12 @@ class FrameWriter {
 
   // A terminal of the image's size that erases in colour is cleared in the
   // colour most blanks have; any other in its default colours, and then
-  // every cell is drawn.
+  // every cell is drawn. One of the image's size that does not erase in
+  // colour needs no clearing: every cell it has is drawn.
   void clearUnknownScreen() {
     view_.contentKnown = true;
     if (!clearsInColour()) {
+      if (exactScreen()) return;
       out_ += "\x1b[m\x1b[2J";
       view_.pen = -1;
       return;
@@ -361,7 +368,7 @@ class FrameWriter {
     // of the two goes.
     const int attribute = image_.cells[index(row, column)].attribute;
     if (span.toRowEnd) {
-      erase(row, column, kScreenColumns - column + 1, attribute, "\x1b[K");
+      eraseToEnd(row, column, kScreenColumns - column + 1, attribute, "\x1b[K");
     } else {
       const int count = span.last - column + 1;
       erase(row, column, count, attribute, sequence(count, 'X').view());
@@ -385,7 +392,7 @@ class FrameWriter {
   int renderChange(int row, int column) {
     const Cell& cell = image_.cells[index(row, column)];
     if (erasable(cell) && options_.backgroundColourErase && erasesToScreenEnd(row, column)) {
-      erase(row, column, shownCells_ - index(row, column), cell.attribute, "\x1b[J");
+      eraseToEnd(row, column, shownCells_ - index(row, column), cell.attribute, "\x1b[J");
       return kScreenColumns - column + 1;
     }
     if (erasable(cell) && options_.backgroundColourErase) {
@@ -394,7 +401,7 @@ class FrameWriter {
       while (changedRun > 1 && !differs(index(row, column + changedRun - 1))) --changedRun;
       const bool toRowEnd = column + run - 1 == kScreenColumns;
       if (toRowEnd && exactWidth() && changedRun >= kEraseToRowEndMinimum) {
-        erase(row, column, run, cell.attribute, "\x1b[K");
+        eraseToEnd(row, column, run, cell.attribute, "\x1b[K");
         return run;
       }
       if (changedRun >= kEraseRunMinimum) {
@@ -420,6 +427,25 @@ class FrameWriter {
     const int i = index(row, column);
     return !trying_ && exactScreen() && lastChange_ > index(row, kScreenColumns) &&
            uniformTail_[i] == blankLook(image_.cells[i].attribute);
+  }
+
+  // An erase to the row's or the screen's end may start left of its first
+  // cell, over cells that already show the blank it makes, where the move
+  // there is shorter (a carriage return instead of a step back).
+  void eraseToEnd(int row, int column, int count, int attribute, std::string_view bytes) {
+    int start = column;
+    while (start > 1 && showsErasedBlank(index(row, start - 1), attribute)) --start;
+    if (start < column && moveBytes(row, start).size() < moveBytes(row, column).size()) {
+      count += column - start;
+      column = start;
+    }
+    erase(row, column, count, attribute, bytes);
+  }
+
+  bool showsErasedBlank(int i, int attribute) const {
+    const Cell& wanted = image_.cells[i];
+    return !stale_[i] && erasable(wanted) && blankLook(wanted.attribute) == blankLook(attribute) &&
+           looksAlike(view_.image.cells[i], wanted);
   }
 
   void erase(int row, int column, int count, int attribute, std::string_view bytes) {
@@ -500,8 +526,23 @@ class FrameWriter {
       view_.column = column;
       return;
     }
+    out_ += moveBytes(row, column).view();
+    view_.row = row;
+    view_.column = column;
+    view_.wrapPending = false;
+  }
+
+  // The shortest bytes from the cursor to the cell.
+  ShortBytes moveBytes(int row, int column) const {
+    const bool known = view_.row != 0;
+    if (known && view_.row == row && view_.column == column && !view_.wrapPending) return {};
     ShortBytes best = absoluteMove(row, column);
     if (known) {
+      if (options_.columnAddress && column != view_.column) {
+        ShortBytes viaColumn = columnAddress(column);
+        viaColumn += verticalMove(view_.row, row);
+        best = shorter(best, viaColumn);
+      }
       ShortBytes viaReturn("\r");
       viaReturn += verticalMove(view_.row, row);
       if (column > 1) viaReturn += sequence(column - 1, 'C');
@@ -516,10 +557,7 @@ class FrameWriter {
         }
       }
     }
-    out_ += best.view();
-    view_.row = row;
-    view_.column = column;
-    view_.wrapPending = false;
+    return best;
   }
 
   // A blank needs only its look: the pen keeps its foreground when the

@@ -36,6 +36,8 @@ struct RenderOptions {
   // The cursor's style is set (DECSCUSR): off where the program could not
   // give the terminal its own style back.
   bool cursorStyles = true;
+  // The terminal moves to a column by CSI column G (terminfo hpa).
+  bool columnAddress = false;
 };
 
 // What the terminal shows, as far as the renderer knows. A fresh view knows
