@@ -5,6 +5,7 @@
 // file, mapped 64 KiB around every page touched).
 //
 //   resident_memory PATH-TO-QUOBEX PATH-TO-MINIMAL-FRAME [PATH-TO-NCURSES-FRAME]
+#include <dirent.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -43,7 +44,9 @@ std::string fileText(const std::string& path) {
   std::ifstream file(path);
   std::stringstream text;
   text << file.rdbuf();
-  return "\n" + text.str();
+  std::string whole = "\n";
+  whole += text.str();
+  return whole;
 }
 
 Footprint footprintOf(pid_t pid, const std::string& program) {
@@ -140,6 +143,24 @@ void printGoal(const char* what, long value, long goal) {
 
 void nothing(bench::PtyProgram&) {}
 
+// How many processes map the C library now: Pss divides its pages among
+// them, so a machine running few programs shows every program's Pss higher.
+int processesMappingTheCLibrary() {
+  int count = 0;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return -1;
+  while (const dirent* entry = ::readdir(proc)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    std::string path = "/proc/";
+    path += entry->d_name;
+    path += "/maps";
+    const std::string maps = fileText(path);
+    if (maps.find("/libc.so.6\n") != std::string::npos) ++count;
+  }
+  ::closedir(proc);
+  return count;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,6 +211,9 @@ int main(int argc, char** argv) {
   printRow("QUOBEX, after a calculation", afterWalk);
   if (argc == 4) printRow("ncurses program, the same screen", ncurses);
   printRow("minimal frame writer, the same bytes", minimal);
+  std::printf(
+      "  (the C library mapped by %d processes as measured: Pss shares its pages among them)\n",
+      processesMappingTheCLibrary());
   printGoal("QUOBEX RSS", idle.rss, 2560);
   printGoal("QUOBEX Pss", idle.pss, 500);
   printGoal("QUOBEX's own file resident", idle.ownFile, 150);

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto entry =
-      quobex::TerminfoEntry::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+      quobex::TerminfoEntry::parse(std::string(reinterpret_cast<const char*>(data), size));
   if (!entry) return 0;
   std::size_t seen = entry->names().size();
   const auto lookUp = [&](std::string_view name) {

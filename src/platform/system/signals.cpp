@@ -39,6 +39,9 @@ extern "C" void dieOfSignal(int signal) {
 SignalDispositions::SignalDispositions(StopSource& stop, const SignalPlan& plan) {
   postTo.store(&stop);
   lastStep.store(plan.beforeDeath);
+  // Room for every signal at once: one allocation, none left over.
+  saved_.reserve(std::size(kEndingSignals) + 3 + std::size(kFaultSignals) +
+                 std::size(kOtherDeadlySignals) + std::size(kIgnoredSignals));
   for (const int signal : kEndingSignals) install(signal, postSignal, 0, true);
   if (plan.jobControl) {
     install(SIGWINCH, postSignal, 0, true);

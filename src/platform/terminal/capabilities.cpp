@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <span>
@@ -41,26 +42,27 @@ std::string fileBytes(const std::string& path) {
   return bytes;
 }
 
-std::string environmentValue(const char* name) {
+std::string_view environmentValue(const char* name) {
   const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
+  return value == nullptr ? std::string_view() : std::string_view(value);
 }
 
-std::optional<TerminfoEntry> loadEntry(std::string_view name) {
-  for (const std::string& path :
-       terminfoPaths(name, {environmentValue("TERMINFO"), environmentValue("HOME"),
-                            environmentValue("TERMINFO_DIRS")})) {
-    const std::string bytes = fileBytes(path);
-    if (bytes.empty()) continue;
-    return TerminfoEntry::parse(bytes);
-  }
-  return std::nullopt;
+std::string stringOf(const TerminfoEntry& entry, const char* name) {
+  return std::string(entry.string(name).value_or(std::string_view()));
+}
+
+// The parts joined, in one allocation.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view part : parts) text += part;
+  return text;
 }
 
 TerminalCapabilities capabilitiesIn(const TerminfoEntry& entry) {
-  const auto text = [&entry](const char* name) {
-    return std::string(entry.string(name).value_or(std::string_view()));
-  };
+  const auto text = [&entry](const char* name) { return stringOf(entry, name); };
   TerminalCapabilities capabilities;
   capabilities.cursorAddressing = !text("cup").empty();
   capabilities.backgroundColourErase = entry.flag("bce");
@@ -72,6 +74,11 @@ TerminalCapabilities capabilitiesIn(const TerminfoEntry& entry) {
   capabilities.columnAddress = text("hpa") == "\x1b[%i%p1%dG";
   capabilities.keypadTransmitOn = text("smkx");
   capabilities.keypadTransmitOff = text("rmkx");
+  // Counted first: one allocation, none left over, for the form's whole run.
+  const auto listed = std::count_if(kKeyNames.begin(), kKeyNames.end(), [&entry](const char* name) {
+    return !entry.string(name).value_or(std::string_view()).empty();
+  });
+  capabilities.keys.reserve(static_cast<std::size_t>(listed));
   for (const char* name : kKeyNames) {
     std::string bytes = text(name);
     if (!bytes.empty()) capabilities.keys.push_back({name, std::move(bytes)});
@@ -84,29 +91,30 @@ TerminalCapabilities capabilitiesIn(const TerminfoEntry& entry) {
 std::vector<std::string> terminfoPaths(std::string_view name, const TerminfoPlaces& places) {
   // A name that could reach outside a directory of entries names none.
   if (name.empty() || name.find('/') != std::string_view::npos || name[0] == '.') return {};
-  std::vector<std::string> directories;
-  if (!places.terminfo.empty()) directories.push_back(places.terminfo);
-  if (!places.home.empty()) directories.push_back(places.home + "/.terminfo");
-  std::string_view dirs = places.terminfoDirs;
-  while (!places.terminfoDirs.empty()) {
+  // Each directory, as its path and what follows it.
+  std::vector<std::pair<std::string_view, std::string_view>> directories;
+  if (!places.terminfo.empty()) directories.emplace_back(places.terminfo, "");
+  if (!places.home.empty()) directories.emplace_back(places.home, "/.terminfo");
+  for (std::string_view dirs = places.terminfoDirs; !places.terminfoDirs.empty();) {
     const std::size_t colon = dirs.find(':');
     const std::string_view dir = dirs.substr(0, colon);
-    directories.emplace_back(dir.empty() ? std::string_view("/usr/share/terminfo") : dir);
+    directories.emplace_back(dir.empty() ? std::string_view("/usr/share/terminfo") : dir, "");
     if (colon == std::string_view::npos) break;
     dirs.remove_prefix(colon + 1);
   }
   for (const char* dir : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
-    directories.emplace_back(dir);
+    directories.emplace_back(dir, "");
   }
   // Each directory holds an entry under its first character, or that
   // character's two hexadecimal digits where names must not differ by case.
   constexpr char kHex[] = "0123456789abcdef";
   const auto first = static_cast<unsigned char>(name[0]);
-  const std::string hex{kHex[first >> 4], kHex[first & 15]};
+  const char hex[] = {kHex[first >> 4], kHex[first & 15]};
   std::vector<std::string> paths;
-  for (const std::string& dir : directories) {
-    paths.push_back(dir + "/" + name[0] + "/" + std::string(name));
-    paths.push_back(dir + "/" + hex + "/" + std::string(name));
+  for (const auto& [dir, suffix] : directories) {
+    for (const std::string_view sub : {name.substr(0, 1), std::string_view(hex, 2)}) {
+      paths.push_back(joined({dir, suffix, "/", sub, "/", name}));
+    }
   }
   return paths;
 }
@@ -114,10 +122,17 @@ std::vector<std::string> terminfoPaths(std::string_view name, const TerminfoPlac
 std::optional<TerminalCapabilities> readTerminalCapabilities(const char* term) {
   if (term == nullptr) term = std::getenv("TERM");
   if (term == nullptr) return std::nullopt;
-  const std::optional<TerminfoEntry> entry = loadEntry(term);
-  // A generic or a hard-copy entry describes no screen the program can use.
-  if (!entry || entry->flag("gn") || entry->flag("hc")) return std::nullopt;
-  return capabilitiesIn(*entry);
+  const TerminfoPlaces places{environmentValue("TERMINFO"), environmentValue("HOME"),
+                              environmentValue("TERMINFO_DIRS")};
+  for (const std::string& path : terminfoPaths(term, places)) {
+    std::string bytes = fileBytes(path);
+    if (bytes.empty()) continue;
+    const std::optional<TerminfoEntry> entry = TerminfoEntry::parse(std::move(bytes));
+    // A generic or a hard-copy entry describes no screen the program can use.
+    if (!entry || entry->flag("gn") || entry->flag("hc")) return std::nullopt;
+    return capabilitiesIn(*entry);
+  }
+  return std::nullopt;
 }
 
 }  // namespace quobex

@@ -40,9 +40,9 @@ std::optional<TerminalCapabilities> readTerminalCapabilities(const char* term);
 // Where the entries are looked for: $TERMINFO, ~/.terminfo, each directory
 // of $TERMINFO_DIRS (an empty one is the system's), then the system's own.
 struct TerminfoPlaces {
-  std::string terminfo;      // TERMINFO
-  std::string home;          // HOME
-  std::string terminfoDirs;  // TERMINFO_DIRS
+  std::string_view terminfo;      // TERMINFO
+  std::string_view home;          // HOME
+  std::string_view terminfoDirs;  // TERMINFO_DIRS
 };
 
 // The files that may hold the entry `name`, in the order they are tried;

@@ -85,7 +85,10 @@ std::vector<std::int8_t> asFlags(const std::vector<int>& values) {
 
 }  // namespace
 
-std::optional<TerminfoEntry> TerminfoEntry::parse(std::string_view bytes) {
+std::optional<TerminfoEntry> TerminfoEntry::parse(std::string file) {
+  TerminfoEntry entry;
+  entry.bytes_ = std::move(file);
+  const std::string_view bytes = entry.bytes_;
   Reader reader(bytes);
   if (!reader.fits(12)) return std::nullopt;
   const int magic = reader.shortField();
@@ -98,8 +101,6 @@ std::optional<TerminfoEntry> TerminfoEntry::parse(std::string_view bytes) {
   const int tableSize = reader.shortField();
   if (namesSize <= 0 || tableSize < 0) return std::nullopt;
 
-  TerminfoEntry entry;
-  entry.bytes_.assign(bytes);
   const std::size_t namesAt = reader.at();
   std::vector<int> values;
   if (!reader.skip(static_cast<std::size_t>(namesSize))) return std::nullopt;

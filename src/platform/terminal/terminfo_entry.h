@@ -16,7 +16,7 @@ class TerminfoEntry {
  public:
   // The entry in `bytes`, or nothing when they are not a compiled entry or a
   // section runs past their end.
-  static std::optional<TerminfoEntry> parse(std::string_view bytes);
+  static std::optional<TerminfoEntry> parse(std::string bytes);
 
   // As the terminfo library answers: a flag is set or not, a number is -1
   // when absent, a string is nothing when absent or cancelled.
