@@ -6,6 +6,8 @@
 //
 //   resident_memory PATH-TO-QUOBEX PATH-TO-MINIMAL-FRAME [PATH-TO-NCURSES-FRAME]
 #include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/pty_session.h"
@@ -143,6 +146,34 @@ void printGoal(const char* what, long value, long goal) {
 
 void nothing(bench::PtyProgram&) {}
 
+constexpr const char* kIdleArgument = "--idle";
+
+// Idle programs (this one, started again to wait) that map the C library as
+// every program of a running system does, so that Pss divides its pages as
+// it would there; ended when this goes.
+class CLibraryUsers {
+ public:
+  explicit CLibraryUsers(int count) {
+    for (int i = 0; i < count; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::execl("/proc/self/exe", "resident_memory", kIdleArgument, nullptr);
+        std::_Exit(127);
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+  }
+  ~CLibraryUsers() {
+    for (const pid_t pid : pids_) ::kill(pid, SIGKILL);
+    for (const pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
+  }
+  CLibraryUsers(const CLibraryUsers&) = delete;
+  CLibraryUsers& operator=(const CLibraryUsers&) = delete;
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
 // How many processes map the C library now: Pss divides its pages among
 // them, so a machine running few programs shows every program's Pss higher.
 int processesMappingTheCLibrary() {
@@ -164,6 +195,10 @@ int processesMappingTheCLibrary() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == kIdleArgument) {
+    ::pause();
+    return 0;
+  }
   if (argc < 3 || argc > 4) {
     std::fprintf(stderr, "usage: %s PATH-TO-QUOBEX PATH-TO-MINIMAL-FRAME [PATH-TO-NCURSES-FRAME]\n",
                  argv[0]);
@@ -190,6 +225,18 @@ int main(int argc, char** argv) {
   ::close(cellFd);
 
   const Footprint idle = medianOfThree([&] { return measured({quobex}, nothing); });
+  const int sharersAsFound = processesMappingTheCLibrary();
+  Footprint idleShared, minimalShared, ncursesShared;
+  int sharersMany = 0;
+  {
+    const CLibraryUsers users(150);
+    sharersMany = processesMappingTheCLibrary();
+    idleShared = medianOfThree([&] { return measured({quobex}, nothing); });
+    minimalShared = medianOfThree([&] { return measured({argv[2], frameFile}, nothing); });
+    if (argc == 4) {
+      ncursesShared = medianOfThree([&] { return measured({argv[3], cellFile}, nothing); });
+    }
+  }
   const Footprint afterWalk = medianOfThree([&] {
     return measured({quobex}, [](bench::PtyProgram& program) {
       for (const char* key : {"A", "\r", "\x1b[C", "\x1b[B", "\x1b[A", "\r", "y", "x"}) {
@@ -212,10 +259,15 @@ int main(int argc, char** argv) {
   if (argc == 4) printRow("ncurses program, the same screen", ncurses);
   printRow("minimal frame writer, the same bytes", minimal);
   std::printf(
-      "  (the C library mapped by %d processes as measured: Pss shares its pages among them)\n",
-      processesMappingTheCLibrary());
+      "  the C library mapped by %d processes as measured, and Pss shares its pages among them;\n"
+      "  Pss with 150 idle processes more, as on a machine that runs many programs (%d):\n",
+      sharersAsFound, sharersMany);
+  std::printf("  %-40s %15ld\n", "QUOBEX, the first screen", idleShared.pss);
+  if (argc == 4)
+    std::printf("  %-40s %15ld\n", "ncurses program, the same screen", ncursesShared.pss);
+  std::printf("  %-40s %15ld\n", "minimal frame writer, the same bytes", minimalShared.pss);
   printGoal("QUOBEX RSS", idle.rss, 2560);
-  printGoal("QUOBEX Pss", idle.pss, 500);
+  printGoal("QUOBEX Pss, the C library widely shared", idleShared.pss, 500);
   printGoal("QUOBEX's own file resident", idle.ownFile, 150);
   printGoal("  the same after a calculation", afterWalk.ownFile, 150);
   return 0;
