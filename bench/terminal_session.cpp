@@ -509,6 +509,7 @@ int main(int argc, char** argv) {
               "start to first frame, median of 15", program.milliseconds, minimal.milliseconds,
               program.milliseconds / minimal.milliseconds);
   report("start to first frame", program.milliseconds, "ms", 3.75);
+  report("  beside the minimal program", program.milliseconds / minimal.milliseconds, "x", 1.15);
   std::printf("  %-42s %5.2f / %.2f MiB  minimal program %.2f / %.2f MiB\n",
               "resident memory idle / peak", program.idleKilobytes / 1024.0,
               program.peakKilobytes / 1024.0, minimal.idleKilobytes / 1024.0,
