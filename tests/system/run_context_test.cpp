@@ -1,6 +1,7 @@
 // The run's context in this process: the character set the locale's name
 // gives, and what the context sets up and gives back.
 #include "platform/run_context.h"
+#include "support/environment_kept.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +10,6 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace quobex {
@@ -39,31 +39,6 @@ TEST(LocaleNameTest, TheCodesetIsThePartAfterTheDot) {
   }
 }
 
-// The environment restored as it was found.
-class SavedEnvironment {
- public:
-  SavedEnvironment() {
-    for (int i = 0; i < 3; ++i) {
-      const char* value = std::getenv(kNames[i]);
-      if (value != nullptr) saved_[i] = value;
-    }
-  }
-  ~SavedEnvironment() {
-    for (int i = 0; i < 3; ++i) {
-      if (saved_[i]) {
-        ::setenv(kNames[i], saved_[i]->c_str(), 1);
-      } else {
-        ::unsetenv(kNames[i]);
-      }
-    }
-    std::setlocale(LC_CTYPE, "C");
-  }
-
- private:
-  static constexpr const char* kNames[3] = {"LC_ALL", "LC_CTYPE", "LANG"};
-  std::optional<std::string> saved_[3];
-};
-
 // LC_ALL before LC_CTYPE before LANG, as the C library reads them; a name
 // that says UTF-8 is UTF-8 without the locale loaded, the others are what
 // the C library makes of them.
@@ -81,16 +56,17 @@ TEST(RunContextTest, TheCharacterSetIsTheLocalesAsTheEnvironmentNamesIt) {
       {"", "", "", "ANSI_X3.4-1968"},
       {"", "", "xx_XX.UTF-8", "UTF-8"},  // declared, though not installed here
   };
-  const SavedEnvironment saved;
+  const testing::EnvironmentKept saved({"LC_ALL", "LC_CTYPE", "LANG"});
   for (const Case& c : cases) {
     ::setenv("LC_ALL", c.lcAll, 1);
     ::setenv("LC_CTYPE", c.lcCtype, 1);
     ::setenv("LANG", c.lang, 1);
     RunContext context(FrontEnd::CommandLine);
-    ASSERT_TRUE(context.ready());
-    EXPECT_EQ(context.characterSet(), c.characterSet)
-        << c.lcAll << "|" << c.lcCtype << "|" << c.lang;
-    std::setlocale(LC_CTYPE, "C");
+    const bool ready = context.ready();
+    const std::string characterSet = context.characterSet();
+    std::setlocale(LC_CTYPE, "C");  // for the tests after this one too
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(characterSet, c.characterSet) << c.lcAll << "|" << c.lcCtype << "|" << c.lang;
   }
 }
 

@@ -12,6 +12,8 @@
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/terminfo_entry.h"
 #include "platform/terminal/terminfo_names.h"
+#include "support/environment_kept.h"
+#include "support/file_bytes.h"
 
 // After the program's headers: term.h's capability macros rename words.
 #include <term.h>
@@ -21,42 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Environment variables put back as they were when it goes.
-class EnvironmentKept {
- public:
-  explicit EnvironmentKept(std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      const char* value = std::getenv(name);
-      kept_.push_back({name, value != nullptr, value != nullptr ? value : ""});
-    }
-  }
-  ~EnvironmentKept() {
-    for (const Kept& variable : kept_) {
-      if (variable.set) {
-        ::setenv(variable.name, variable.value.c_str(), 1);
-      } else {
-        ::unsetenv(variable.name);
-      }
-    }
-  }
-  EnvironmentKept(const EnvironmentKept&) = delete;
-  EnvironmentKept& operator=(const EnvironmentKept&) = delete;
-
- private:
-  struct Kept {
-    const char* name;
-    bool set;
-    std::string value;
-  };
-  std::vector<Kept> kept_;
-};
-
-std::string fileText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using testing::EnvironmentKept;
+using testing::fileBytes;
 
 std::vector<std::string> words(std::string_view list) {
   std::vector<std::string> names;
@@ -81,7 +49,7 @@ std::vector<fs::path> installedEntries() {
 // what the program reads from the file, for every standard capability and
 // every extended one the file names. Empty when they agree.
 std::string differences(const fs::path& file) {
-  const std::optional<TerminfoEntry> entry = TerminfoEntry::parse(fileText(file));
+  const std::optional<TerminfoEntry> entry = TerminfoEntry::parse(fileBytes(file));
   if (!entry) return file.string() + ": not read";
   const std::string name = file.filename().string();
   ::setenv("TERMINFO", file.parent_path().parent_path().c_str(), 1);

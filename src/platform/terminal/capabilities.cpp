@@ -74,11 +74,8 @@ TerminalCapabilities capabilitiesIn(const TerminfoEntry& entry) {
   capabilities.columnAddress = text("hpa") == "\x1b[%i%p1%dG";
   capabilities.keypadTransmitOn = text("smkx");
   capabilities.keypadTransmitOff = text("rmkx");
-  // Counted first: one allocation, none left over, for the form's whole run.
-  const auto listed = std::count_if(kKeyNames.begin(), kKeyNames.end(), [&entry](const char* name) {
-    return !entry.string(name).value_or(std::string_view()).empty();
-  });
-  capabilities.keys.reserve(static_cast<std::size_t>(listed));
+  // Room for every key the table names: one allocation for the form's run.
+  capabilities.keys.reserve(kKeyNames.size());
   for (const char* name : kKeyNames) {
     std::string bytes = text(name);
     if (!bytes.empty()) capabilities.keys.push_back({name, std::move(bytes)});
