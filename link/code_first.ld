@@ -19,3 +19,6 @@ SECTIONS {
   .eh_frame_hdr : { *(.eh_frame_hdr) }
   .eh_frame : { KEEP (*(.eh_frame)) }
 } INSERT AFTER .text;
+/* The writable data on a page of its own, so that its few hundred bytes do
+   not straddle the end of the relocated data's last page. */
+SECTIONS { .tm_clone_table : ALIGN(0x1000) { *(.tm_clone_table) } } INSERT BEFORE .data;
