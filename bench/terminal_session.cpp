@@ -438,33 +438,61 @@ struct StartUp {
   std::vector<std::string> libraries;
 };
 
-// Start to the end of the first frame, over a number of runs; memory and
-// libraries from the first run, once it waits for a key.
-StartUp measureStartUp(const std::vector<std::string>& arguments, std::string* frame) {
-  StartUp result;
-  std::vector<double> times;
-  for (int run = 0; run < 15; ++run) {
-    const auto started = Clock::now();
-    Program program = start(arguments, 80, 25);
-    if (!waitForFrameEnd(program)) {
-      finish(program);
-      continue;
-    }
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-    const std::string output = drain(program, 100ms);
-    if (run == 0) {
-      if (frame != nullptr) {
-        *frame = output.substr(output.find(kFrameBegin));
-        frame->resize(frame->find(kFrameEnd) + kFrameEnd.size());
-      }
-      result.idleKilobytes = statusKilobytes(program.pid, "VmRSS:");
-      result.peakKilobytes = statusKilobytes(program.pid, "VmHWM:");
-      result.libraries = sharedLibraries(program.pid);
-    }
-    finish(program);
+// One start to the end of the first frame, in milliseconds; -1 when no frame
+// came. `look` (when given) sees the program once it waits for a key, with
+// what it sent.
+template <typename Look>
+double timedStart(const std::vector<std::string>& arguments, Look look) {
+  const auto started = Clock::now();
+  Program program = start(arguments, 80, 25);
+  double milliseconds = -1;
+  if (waitForFrameEnd(program)) {
+    milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    look(program);
   }
-  result.milliseconds = median(times);
-  return result;
+  finish(program);
+  return milliseconds;
+}
+
+// Memory and libraries of a program waiting for a key.
+void lookAtIdle(Program& program, StartUp& result) {
+  result.idleKilobytes = statusKilobytes(program.pid, "VmRSS:");
+  result.peakKilobytes = statusKilobytes(program.pid, "VmHWM:");
+  result.libraries = sharedLibraries(program.pid);
+}
+
+constexpr int kStartRuns = 61;
+
+// Start to the end of the first frame of QUOBEX and of the minimal program,
+// their runs interleaved so that both meet the machine in the same state;
+// the first run of each is not timed (it gives QUOBEX's frame to the minimal
+// program, and the memory and libraries of each).
+std::pair<StartUp, StartUp> measureStartUps(const std::string& quobex,
+                                            const std::string& minimal, std::string& frame) {
+  StartUp ours, theirs;
+  timedStart({quobex}, [&](Program& program) {
+    const std::string output = drain(program, 100ms);
+    frame = output.substr(output.find(kFrameBegin));
+    frame.resize(frame.find(kFrameEnd) + kFrameEnd.size());
+    lookAtIdle(program, ours);
+  });
+  char frameFile[] = "/tmp/quobex-frame-XXXXXX";
+  const int frameFd = ::mkstemp(frameFile);
+  (void)!::write(frameFd, frame.data(), frame.size());
+  ::close(frameFd);
+  const std::vector<std::string> minimalArguments{minimal, frameFile};
+  timedStart(minimalArguments, [&](Program& program) { lookAtIdle(program, theirs); });
+  std::vector<double> ourTimes, theirTimes;
+  const auto nothing = [](Program&) {};
+  for (int run = 0; run < kStartRuns; ++run) {
+    if (const double ms = timedStart({quobex}, nothing); ms >= 0) ourTimes.push_back(ms);
+    if (const double ms = timedStart(minimalArguments, nothing); ms >= 0)
+      theirTimes.push_back(ms);
+  }
+  ::unlink(frameFile);
+  ours.milliseconds = median(ourTimes);
+  theirs.milliseconds = median(theirTimes);
+  return {ours, theirs};
 }
 
 void report(const char* what, double value, const char* unit, double goal,
@@ -493,20 +521,14 @@ int main(int argc, char** argv) {
   const std::string quobex = argv[1];
 
   std::string frame;
-  const StartUp program = measureStartUp({quobex}, &frame);
-  char frameFile[] = "/tmp/quobex-frame-XXXXXX";
-  const int frameFd = ::mkstemp(frameFile);
-  (void)!::write(frameFd, frame.data(), frame.size());
-  ::close(frameFd);
-  const StartUp minimal = measureStartUp({argv[2], frameFile}, nullptr);
-  ::unlink(frameFile);
+  const auto [program, minimal] = measureStartUps(quobex, argv[2], frame);
 
   std::printf("QUOBEX in a pseudo-terminal (TERM=xterm-256color: 256 colours, bce)\n");
   std::printf(
       "== start-up and footprint, beside a minimal program writing the same %zu-byte frame\n",
       frame.size());
   std::printf("  %-42s %10.2f ms     minimal program %.2f ms (%.1fx)\n",
-              "start to first frame, median of 15", program.milliseconds, minimal.milliseconds,
+              "start to first frame, median of 61", program.milliseconds, minimal.milliseconds,
               program.milliseconds / minimal.milliseconds);
   report("start to first frame", program.milliseconds, "ms", 3.75);
   report("  beside the minimal program", program.milliseconds / minimal.milliseconds, "x", 1.15);
