@@ -467,8 +467,8 @@ constexpr int kStartRuns = 61;
 // their runs interleaved so that both meet the machine in the same state;
 // the first run of each is not timed (it gives QUOBEX's frame to the minimal
 // program, and the memory and libraries of each).
-std::pair<StartUp, StartUp> measureStartUps(const std::string& quobex,
-                                            const std::string& minimal, std::string& frame) {
+std::pair<StartUp, StartUp> measureStartUps(const std::string& quobex, const std::string& minimal,
+                                            std::string& frame) {
   StartUp ours, theirs;
   timedStart({quobex}, [&](Program& program) {
     const std::string output = drain(program, 100ms);
@@ -486,8 +486,7 @@ std::pair<StartUp, StartUp> measureStartUps(const std::string& quobex,
   const auto nothing = [](Program&) {};
   for (int run = 0; run < kStartRuns; ++run) {
     if (const double ms = timedStart({quobex}, nothing); ms >= 0) ourTimes.push_back(ms);
-    if (const double ms = timedStart(minimalArguments, nothing); ms >= 0)
-      theirTimes.push_back(ms);
+    if (const double ms = timedStart(minimalArguments, nothing); ms >= 0) theirTimes.push_back(ms);
   }
   ::unlink(frameFile);
   ours.milliseconds = median(ourTimes);

@@ -519,6 +519,7 @@ class FrameWriter {
   // wrap may carry the cursor to the start of the next row.
   void moveTo(int row, int column, bool forGlyph) {
     const bool known = view_.row != 0;
+    if (known && row == view_.row && column == view_.column && !view_.wrapPending) return;
     if (known && view_.wrapPending && forGlyph && row == view_.row + 1 && column == 1) {
       view_.wrapPending = false;
       view_.row = row;
