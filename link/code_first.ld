@@ -22,3 +22,11 @@ SECTIONS {
 /* The writable data on a page of its own, so that its few hundred bytes do
    not straddle the end of the relocated data's last page. */
 SECTIONS { .tm_clone_table : ALIGN(0x1000) { *(.tm_clone_table) } } INSERT BEFORE .data;
+/* The relocated data on pages of its own from its start, so that its few
+   kilobytes take as few pages as they can. */
+SECTIONS {
+  .fini_array : ALIGN(0x1000) {
+    KEEP (*(SORT_BY_INIT_PRIORITY(.fini_array.*) SORT_BY_INIT_PRIORITY(.dtors.*)))
+    KEEP (*(.fini_array .dtors))
+  }
+} INSERT BEFORE .init_array;
