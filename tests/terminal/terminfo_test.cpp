@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/terminfo_entry.h"
@@ -171,6 +174,56 @@ TEST(TerminfoEntryTest, ASmallEntryReadsWhole) {
   EXPECT_EQ(entry->string("Se"), "\x1b[2 q");
   EXPECT_EQ(entry->string("RGB"), std::nullopt);
   EXPECT_FALSE(entry->flag("Se"));
+}
+
+// An entry of no standard capabilities and these extended strings, in the
+// order given.
+std::string entryWithExtendedStrings(
+    const std::vector<std::pair<std::string, std::string>>& strings) {
+  std::string bytes;
+  const auto field = [&bytes](int value) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>((value >> 8) & 0xFF);
+  };
+  for (const int value : {0432, 2, 0, 0, 0, 0}) field(value);
+  bytes += std::string("t\0", 2);
+  std::string values, names;
+  std::vector<int> valueOffsets, nameOffsets;
+  for (const auto& [name, value] : strings) {
+    valueOffsets.push_back(static_cast<int>(values.size()));
+    values += value + '\0';
+    nameOffsets.push_back(static_cast<int>(names.size()));
+    names += name + '\0';
+  }
+  const auto count = static_cast<int>(strings.size());
+  for (const int value : {0, 0, count, 2 * count, static_cast<int>(values.size() + names.size())})
+    field(value);
+  for (const int offset : valueOffsets) field(offset);
+  for (const int offset : nameOffsets) field(offset);
+  return bytes + values + names;
+}
+
+// The terminfo compiler writes extended names in order, and they are found
+// by halving; an entry written otherwise is read as well, and a name given
+// twice reads as where it is first given.
+TEST(TerminfoEntryTest, ExtendedNamesAreFoundInAnyOrder) {
+  const std::vector<std::pair<std::string, std::string>> inOrder{
+      {"Se", "\x1b[2 q"}, {"Ss", "\x1b[%p1%d q"}, {"kDN", "\x1b[1;2B"}, {"kUP", "\x1b[1;2A"}};
+  const std::vector<std::pair<std::string, std::string>> reversed(inOrder.rbegin(), inOrder.rend());
+  for (const auto& strings : {inOrder, reversed}) {
+    const auto entry = TerminfoEntry::parse(entryWithExtendedStrings(strings));
+    ASSERT_TRUE(entry);
+    for (const auto& [name, value] : inOrder) EXPECT_EQ(entry->string(name), value) << name;
+    EXPECT_EQ(entry->string("kLFT"), std::nullopt);
+    EXPECT_EQ(entry->string("A"), std::nullopt);
+    EXPECT_EQ(entry->string("zz"), std::nullopt);
+    EXPECT_FALSE(entry->flag("Se"));
+  }
+  const auto twice = TerminfoEntry::parse(
+      entryWithExtendedStrings({{"Se", "first"}, {"kUP", "up"}, {"Se", "second"}}));
+  ASSERT_TRUE(twice);
+  EXPECT_EQ(twice->string("Se"), "first");
+  EXPECT_EQ(twice->string("kUP"), "up");
 }
 
 // Every cut of the file and a table of broken fields: never a read past the

@@ -23,11 +23,11 @@ constexpr int kClearMinimum = 8;
 // change such as the result rows. Above it they cost 6 % at most.
 constexpr std::size_t kUnsynchronizedMaximum = 256;
 
-bool blinks(int attribute) { return (attribute & 0x80) != 0; }
-int background(int attribute) { return attribute & 0x70; }
+[[gnu::always_inline]] inline bool blinks(int attribute) { return (attribute & 0x80) != 0; }
+[[gnu::always_inline]] inline int background(int attribute) { return attribute & 0x70; }
 // What a blank shows of its attribute: the background, and blink, which
 // some terminals show as a bright background. The foreground shows nowhere.
-int blankLook(int attribute) { return attribute & 0xF0; }
+[[gnu::always_inline]] inline int blankLook(int attribute) { return attribute & 0xF0; }
 
 // A short piece of output the renderer weighs against another (a cursor
 // move, cells written again) before it sends one: built without the heap.
@@ -113,21 +113,21 @@ ShortBytes horizontalMove(int from, int to) {
   return shorter(best, viaReturn);
 }
 
-bool isBlank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
+[[gnu::always_inline]] inline bool isBlank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
 
-bool looksAlike(const Cell& a, const Cell& b) {
+[[gnu::always_inline]] inline bool looksAlike(const Cell& a, const Cell& b) {
   if (isBlank(a) && isBlank(b)) return blankLook(a.attribute) == blankLook(b.attribute);
   return a == b;
 }
 
 // Whether a shown cell looks the same written again in the pen `pen`.
-bool showsInPen(const Cell& cell, int pen) {
+[[gnu::always_inline]] inline bool showsInPen(const Cell& cell, int pen) {
   return isBlank(cell) ? blankLook(cell.attribute) == blankLook(pen) : cell.attribute == pen;
 }
 
 // A blank an erase can make: erased cells take the pen's background, and
 // blink or not as the terminal chooses, so only steady blanks are erased.
-bool erasable(const Cell& cell) { return isBlank(cell) && !blinks(cell.attribute); }
+[[gnu::always_inline]] inline bool erasable(const Cell& cell) { return isBlank(cell) && !blinks(cell.attribute); }
 
 // The attribute most steady blank cells of the first `cells` have: the
 // colour to clear the screen in.
@@ -191,7 +191,7 @@ class FrameWriter {
 
  private:
   int index(int row, int column) const { return (row - 1) * kScreenColumns + (column - 1); }
-  bool differs(int i) const {
+  [[gnu::always_inline]] bool differs(int i) const {
     return stale_[i] || !looksAlike(view_.image.cells[i], image_.cells[i]);
   }
   bool exactWidth() const { return options_.columns == kScreenColumns; }
@@ -517,9 +517,12 @@ class FrameWriter {
 
   // The shortest way to the cell. `forGlyph`: a glyph follows, so a pending
   // wrap may carry the cursor to the start of the next row.
-  void moveTo(int row, int column, bool forGlyph) {
+  [[gnu::always_inline]] void moveTo(int row, int column, bool forGlyph) {
+    if (view_.row == row && view_.column == column && row != 0 && !view_.wrapPending) return;
+    moveFromElsewhere(row, column, forGlyph);
+  }
+  void moveFromElsewhere(int row, int column, bool forGlyph) {
     const bool known = view_.row != 0;
-    if (known && row == view_.row && column == view_.column && !view_.wrapPending) return;
     if (known && view_.wrapPending && forGlyph && row == view_.row + 1 && column == 1) {
       view_.wrapPending = false;
       view_.row = row;
@@ -564,8 +567,11 @@ class FrameWriter {
   // background and blink are already right. Otherwise the pen becomes that
   // of the next glyph to be written when it looks the same on a blank, or
   // changes only its background and blink.
-  void setBlankPen(int attribute, int nextGlyph) {
+  [[gnu::always_inline]] void setBlankPen(int attribute, int nextGlyph) {
     if (view_.pen >= 0 && blankLook(view_.pen) == blankLook(attribute)) return;
+    changeBlankPen(attribute, nextGlyph);
+  }
+  void changeBlankPen(int attribute, int nextGlyph) {
     if (nextGlyph >= 0 && blankLook(nextGlyph) == blankLook(attribute)) {
       setPen(nextGlyph);
     } else if (view_.pen >= 0) {

@@ -1,5 +1,6 @@
 #include "platform/terminal/terminfo_entry.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/terminal/terminfo_names.h"
@@ -155,14 +156,40 @@ std::optional<TerminfoEntry> TerminfoEntry::parse(std::string file) {
     const int index = kind == 0   ? i
                       : kind == 1 ? i - extendedFlags
                                   : i - extendedFlags - extendedNumbers;
-    entry.extended_.push_back({at, kind, index});
+    const auto length = static_cast<int>(std::strlen(bytes.data() + at));
+    entry.extended_.push_back({at, length, kind, index});
   }
+  entry.extendedSorted_ = entry.extendedInOrder();
   return entry;
 }
 
+std::string_view TerminfoEntry::nameOf(const Extended& extended) const {
+  return {bytes_.data() + extended.nameAt, static_cast<std::size_t>(extended.nameLength)};
+}
+
+// Strictly in order: a name given twice is looked for one by one, and found
+// where the entry first gives it.
+bool TerminfoEntry::extendedInOrder() const {
+  for (std::size_t i = 1; i < extended_.size(); ++i) {
+    const Extended& before = extended_[i - 1];
+    const Extended& after = extended_[i];
+    if (before.kind > after.kind || (before.kind == after.kind && nameOf(before) >= nameOf(after)))
+      return false;
+  }
+  return true;
+}
+
 const TerminfoEntry::Extended* TerminfoEntry::findExtended(std::string_view name, int kind) const {
+  if (extendedSorted_) {
+    const auto at = std::lower_bound(extended_.begin(), extended_.end(), name,
+                                     [&](const Extended& extended, std::string_view n) {
+                                       return extended.kind != kind ? extended.kind < kind
+                                                                    : nameOf(extended) < n;
+                                     });
+    return at != extended_.end() && at->kind == kind && nameOf(*at) == name ? &*at : nullptr;
+  }
   for (const Extended& extended : extended_) {
-    if (extended.kind == kind && stringAt(extended.nameAt) == name) return &extended;
+    if (extended.kind == kind && nameOf(extended) == name) return &extended;
   }
   return nullptr;
 }
@@ -202,7 +229,7 @@ std::optional<std::string_view> TerminfoEntry::string(std::string_view name) con
 
 std::vector<std::string_view> TerminfoEntry::extendedNames() const {
   std::vector<std::string_view> names;
-  for (const Extended& extended : extended_) names.push_back(*stringAt(extended.nameAt));
+  for (const Extended& extended : extended_) names.push_back(nameOf(extended));
   return names;
 }
 

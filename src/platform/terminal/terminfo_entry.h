@@ -32,7 +32,8 @@ class TerminfoEntry {
  private:
   struct Extended {
     int nameAt = 0;  // offset of the name in bytes_
-    int kind = 0;    // 0 flag, 1 number, 2 string
+    int nameLength = 0;
+    int kind = 0;  // 0 flag, 1 number, 2 string
     int index = 0;
   };
 
@@ -42,10 +43,15 @@ class TerminfoEntry {
   std::vector<int> numbers_;
   std::vector<int> strings_;  // offsets into bytes_, or -1
   std::vector<Extended> extended_;
+  // extended_ is in order of kind, then name, as the terminfo compiler
+  // writes it: a name is found by halving.
+  bool extendedSorted_ = false;
   std::vector<std::int8_t> extendedFlags_;
   std::vector<int> extendedNumbers_;
   std::vector<int> extendedStrings_;
 
+  std::string_view nameOf(const Extended& extended) const;
+  bool extendedInOrder() const;
   const Extended* findExtended(std::string_view name, int kind) const;
   std::optional<std::string_view> stringAt(int offset) const;
 };
