@@ -113,7 +113,9 @@ ShortBytes horizontalMove(int from, int to) {
   return shorter(best, viaReturn);
 }
 
-[[gnu::always_inline]] inline bool isBlank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
+[[gnu::always_inline]] inline bool isBlank(const Cell& cell) {
+  return cell.character == ' ' || cell.character == 0;
+}
 
 [[gnu::always_inline]] inline bool looksAlike(const Cell& a, const Cell& b) {
   if (isBlank(a) && isBlank(b)) return blankLook(a.attribute) == blankLook(b.attribute);
@@ -127,7 +129,9 @@ ShortBytes horizontalMove(int from, int to) {
 
 // A blank an erase can make: erased cells take the pen's background, and
 // blink or not as the terminal chooses, so only steady blanks are erased.
-[[gnu::always_inline]] inline bool erasable(const Cell& cell) { return isBlank(cell) && !blinks(cell.attribute); }
+[[gnu::always_inline]] inline bool erasable(const Cell& cell) {
+  return isBlank(cell) && !blinks(cell.attribute);
+}
 
 // The attribute most steady blank cells of the first `cells` have: the
 // colour to clear the screen in.
