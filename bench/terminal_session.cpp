@@ -461,7 +461,7 @@ void lookAtIdle(Program& program, StartUp& result) {
   result.libraries = sharedLibraries(program.pid);
 }
 
-constexpr int kStartRuns = 61;
+constexpr int kStartRuns = 201;
 
 // Start to the end of the first frame of QUOBEX and of the minimal program,
 // their runs interleaved so that both meet the machine in the same state;
@@ -527,7 +527,8 @@ int main(int argc, char** argv) {
       "== start-up and footprint, beside a minimal program writing the same %zu-byte frame\n",
       frame.size());
   std::printf("  %-42s %10.2f ms     minimal program %.2f ms (%.1fx)\n",
-              "start to first frame, median of 61", program.milliseconds, minimal.milliseconds,
+              ("start to first frame, median of " + std::to_string(kStartRuns)).c_str(),
+              program.milliseconds, minimal.milliseconds,
               program.milliseconds / minimal.milliseconds);
   report("start to first frame", program.milliseconds, "ms", 3.75);
   report("  beside the minimal program", program.milliseconds / minimal.milliseconds, "x", 1.15);
