@@ -91,8 +91,11 @@ const Palette kPalettes[] = {
 // falls to 1.7:1 on xterm's.
 TEST(ColoursTest, TheResultRowsStandInsAreReadableOnTheCommonPalettes) {
   constexpr int kBrightWhite = 15, kBrown = 6;
-  const int foreground = ansiOf(foregroundParameters(kBrightWhite, ColourMode::Ansi16));
-  const int background = ansiOf(backgroundParameters(kBrown, ColourMode::Ansi16));
+  std::string foregroundSgr, backgroundSgr;
+  appendForegroundParameters(foregroundSgr, kBrightWhite, ColourMode::Ansi16);
+  appendBackgroundParameters(backgroundSgr, kBrown, ColourMode::Ansi16);
+  const int foreground = ansiOf(foregroundSgr);
+  const int background = ansiOf(backgroundSgr);
   for (const Palette& palette : kPalettes) {
     const double ratio = contrast(palette.colours[foreground], palette.colours[background]);
     EXPECT_GE(ratio, 4.5) << palette.name;

@@ -55,6 +55,12 @@ TEST(ShownRowsTest, TheKeyLineMovesTheRowsShownOnATerminalOf24Rows) {
   }
 }
 
+ScreenImage shownFrom(const ScreenImage& image, int firstRow) {
+  ScreenImage shown;
+  putShownFrom(image, firstRow, shown);
+  return shown;
+}
+
 TEST(ShownRowsTest, TheImageMovesUpWithItsCursor) {
   const ScreenImage image = screenWith(true, DisplayCursor{12, 52, true, 1, 12});
   EXPECT_EQ(shownFrom(image, 1), image);

@@ -4,27 +4,18 @@
 #include <string_view>
 
 #include "platform/printer/ipp_requests.h"
-#include "platform/system/system_calls.h"
+#include "platform/system/small_file.h"
 
 namespace quobex {
 
 namespace {
 
-std::string fileContent(const std::string& path) {
-  std::string content;
-  const int fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  char buffer[4096];
-  for (ssize_t n; (n = sys::read(fd, buffer, sizeof buffer)) > 0;) {
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  sys::close(fd);
-  return content;
-}
+// Far more than the options of any number of printers.
+constexpr std::size_t kLargestOptionsFile = 1 << 20;
 
 // The "Default" line of an lpoptions file, when it has one (the last).
 std::string lpoptionsDefault(const std::string& path) {
-  const std::string content = fileContent(path);
+  const std::string content = smallFileBytes(path, kLargestOptionsFile);
   std::string found;
   std::size_t start = 0;
   while (start < content.size()) {

@@ -1,14 +1,10 @@
 #include "platform/terminal/capabilities.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <span>
 
+#include "platform/system/small_file.h"
 #include "platform/terminal/key_sequences.h"
 #include "platform/terminal/terminfo_entry.h"
 
@@ -23,24 +19,6 @@ constexpr std::size_t kLargestEntry = 1 << 16;
 // names (the PC's keys and their SHIFT, ALT and CTRL forms where terminfo has
 // names for them).
 const std::span<const char* const> kKeyNames = terminfoKeyNames();
-
-std::string fileBytes(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return {};
-  std::string bytes;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    char block[4096];
-    ssize_t n = 0;
-    while (bytes.size() <= kLargestEntry &&
-           ((n = ::read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))) {
-      if (n > 0) bytes.append(block, static_cast<std::size_t>(n));
-    }
-    if (n < 0 || bytes.size() > kLargestEntry) bytes.clear();
-  }
-  ::close(fd);
-  return bytes;
-}
 
 std::string_view environmentValue(const char* name) {
   const char* value = std::getenv(name);
@@ -122,7 +100,7 @@ std::optional<TerminalCapabilities> readTerminalCapabilities(const char* term) {
   const TerminfoPlaces places{environmentValue("TERMINFO"), environmentValue("HOME"),
                               environmentValue("TERMINFO_DIRS")};
   for (const std::string& path : terminfoPaths(term, places)) {
-    std::string bytes = fileBytes(path);
+    std::string bytes = smallFileBytes(path, kLargestEntry);
     if (bytes.empty()) continue;
     const std::optional<TerminfoEntry> entry = TerminfoEntry::parse(std::move(bytes));
     // A generic or a hard-copy entry describes no screen the program can use.

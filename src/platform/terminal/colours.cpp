@@ -130,16 +130,4 @@ void appendBackgroundParameters(std::string& out, int pcColour, ColourMode mode)
   appendNumber(out, 40 + kAnsiBackgroundOfPc[pcColour]);
 }
 
-std::string foregroundParameters(int pcColour, ColourMode mode) {
-  std::string out;
-  appendForegroundParameters(out, pcColour, mode);
-  return out;
-}
-
-std::string backgroundParameters(int pcColour, ColourMode mode) {
-  std::string out;
-  appendBackgroundParameters(out, pcColour, mode);
-  return out;
-}
-
 }  // namespace quobex

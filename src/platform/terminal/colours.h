@@ -50,9 +50,7 @@ int nearestIndexedColour(int pcColour);
 // (#cdcd00 in xterm's), on which bright white reads at 1.7:1; bright white on
 // ANSI red reads at 5:1 or better on the palettes of xterm, urxvt, kitty,
 // Konsole, GNOME, Tango and the Linux console.
-std::string foregroundParameters(int pcColour, ColourMode mode);
-std::string backgroundParameters(int pcColour, ColourMode mode);
-// The same appended to `out`.
+// Each appended to `out`.
 void appendForegroundParameters(std::string& out, int pcColour, ColourMode mode);
 void appendBackgroundParameters(std::string& out, int pcColour, ColourMode mode);
 

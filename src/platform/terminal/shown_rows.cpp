@@ -22,12 +22,6 @@ int firstShownRow(const ScreenImage& image, int terminalRows) {
   return lastRowShows ? 2 : 1;
 }
 
-ScreenImage shownFrom(const ScreenImage& image, int firstRow) {
-  ScreenImage shown;
-  putShownFrom(image, firstRow, shown);
-  return shown;
-}
-
 void putShownFrom(const ScreenImage& image, int firstRow, ScreenImage& shown) {
   shown = image;
   const int moved = firstRow - 1;

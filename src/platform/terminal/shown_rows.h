@@ -14,10 +14,9 @@ namespace quobex {
 // of 24 rows while row 25 holds a glyph.
 int firstShownRow(const ScreenImage& image, int terminalRows);
 
-// The image moved up so that row `firstRow` comes first, the cursor with it;
-// the rows freed at the bottom are blank.
-ScreenImage shownFrom(const ScreenImage& image, int firstRow);
-// The same put in `shown`, which is not `image`.
+// The image moved up so that row `firstRow` comes first, the cursor with it,
+// put in `shown` (which is not `image`); the rows freed at the bottom are
+// blank.
 void putShownFrom(const ScreenImage& image, int firstRow, ScreenImage& shown);
 
 }  // namespace quobex
